@@ -82,10 +82,12 @@ void w_data_backup_asa::action()
     }
     {
         rt::UnitOfWork unit(t);
+        // A failure by its cause: damage found, or what the copy met on the way.
         club::writeLogRow(rt::app().current_operator_name,
                           r.ok ? QStringLiteral("数据备份成功：%1").arg(QFileInfo(target).absoluteFilePath())
-                              : r.liveDamage.isEmpty() ? QStringLiteral("数据备份未成功")
-                                                       : QStringLiteral("数据备份未成功：正在使用的数据库已损坏"));
+                              : !r.liveDamage.isEmpty() ? QStringLiteral("数据备份未成功：正在使用的数据库已损坏")
+                              : !r.cause.isEmpty() ? QStringLiteral("数据备份未成功：%1").arg(r.cause)
+                                                   : QStringLiteral("数据备份未成功"));
         unit.commit();
     }
     // What the backup found in its copy is the live database's own.

@@ -57,7 +57,10 @@ QAbstractFileIconProvider* nameOnlyIcons()
     return provider;
 }
 
-// Leaves the live database and its side files out of the listing.
+// Leaves the live database and its side files out of the listing, and the
+// copies 数据备份 keeps beside a backup when it found the live database
+// damaged: they are the trace of what was, for whoever repairs the
+// database, and no backup to restore.
 class HideLiveDatabase : public QSortFilterProxyModel {
 public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
@@ -66,7 +69,10 @@ protected:
     bool filterAcceptsRow(int row, const QModelIndex& parent) const override
     {
         const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
-        return !files || !isLiveDatabaseFile(files->filePath(files->index(row, 0, parent)));
+        if (!files) return true;
+        const QModelIndex at = files->index(row, 0, parent);
+        const QString file = files->filePath(at);
+        return !isLiveDatabaseFile(file) && (files->isDir(at) || !isKeptDamagedCopy(file));
     }
 
 public:

@@ -33,8 +33,9 @@ public:
 DialogService& dialogs();
 // The platform's own boxes and choosers, the service in use until another is
 // installed. Its file choosers read no file's contents (icons and types come
-// from the names), never list the live database or its side files, and
-// refuse them when typed.
+// from the names), never list the live database or its side files (and
+// refuse them when typed), nor a damaged copy kept by 数据备份
+// (rt::isKeptDamagedCopy).
 std::unique_ptr<DialogService> systemDialogs();
 // Installs a service (the test harness's script); returns the previous one.
 std::unique_ptr<DialogService> setDialogs(std::unique_ptr<DialogService> service);

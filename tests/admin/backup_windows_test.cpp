@@ -5,11 +5,20 @@
 #include "runtime/core/schema.h"
 #include "runtime/core/files.h"
 
+#include "runtime/core/database_copies.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 using testing_support::press;
 using testing_support::type;
@@ -540,4 +549,68 @@ TEST_F(BackupWindows, ABackupIsAFileTheRestoreLists)
         EXPECT_EQ(f.readAll(), before);
         EXPECT_FALSE(rt::inspectDatabase(own).ours);
     }
+}
+
+// 数据备份 onto an earlier good backup on a small disk of its own, whose rest
+// another program takes the moment the copy beside it is whole: the copy
+// cannot be read through (its check needs a journal), and the box says the
+// full disk with the room the backup takes and what is free, not damage of
+// the live file, which is sound; the earlier backup stays byte for byte and
+// nothing is kept or left beside it; the log says the cause.
+TEST_F(BackupWindows, ADiskThatFillsAsTheCopyIsWholeIsSaidAsAFullDisk)
+{
+    const QString live = rt::sqlca().databaseFile();
+    ASSERT_EQ(rt::sqlca().exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称) VALUES ('g1', 'G099', '毛巾')")),
+              0);
+    ASSERT_EQ(rt::sqlca().commit(), 0);
+    const QString small = path(QStringLiteral("small"));
+    ASSERT_TRUE(QDir().mkpath(small));
+    const qint64 liveSize = QFileInfo(live).size() + QFileInfo(live + QStringLiteral("-wal")).size();
+    // Room for the earlier backup and one copy beside it, and a little more.
+    const QByteArray options = "size=" + QByteArray::number(2 * liveSize + (2 << 20));
+    if (::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, options.constData()) != 0)
+        GTEST_SKIP() << "no tmpfs mount here: " << std::strerror(errno);
+    const auto unmount = qScopeGuard([&] {
+        rt::setCopyWholeHook({});
+        ::umount2(QFile::encodeName(small).constData(), MNT_DETACH);
+    });
+    const QString earlier = small + QStringLiteral("/每日备份.bak");
+    ASSERT_TRUE(rt::backupDatabase(rt::sqlca(), earlier, {}).ok);
+    const QByteArray earlierBytes = bytesOf(earlier);
+    ASSERT_EQ(rt::sqlca().exec(QStringLiteral("INSERT INTO goods (id, 商品编号, 商品名称) VALUES ('g2', 'G100', '果汁')")),
+              0);
+    ASSERT_EQ(rt::sqlca().commit(), 0);
+    const QString other = small + QStringLiteral("/other.dat");
+    rt::setCopyWholeHook([&](const QString& copy) {
+        if (!copy.startsWith(small)) return;
+        const int fd = ::open(QFile::encodeName(other).constData(), O_WRONLY | O_CREAT, 0600);
+        const QByteArray block(4096, 'x');
+        while (fd >= 0 && ::write(fd, block.constData(), block.size()) > 0) { }
+        ::close(fd);
+    });
+
+    const int logsBefore = logRows();
+    rt::Window* w = rt::openWindow(QStringLiteral("w_data_backup_asa"));
+    ASSERT_NE(w, nullptr);
+    type(w, QStringLiteral("sle_filename"), earlier);
+    dialogs()
+        .expectBox(QStringLiteral("数据备份"),
+                   QStringLiteral("文件") + QDir::toNativeSeparators(earlier) + QStringLiteral("已经存在，是否要覆盖?"), 1)
+        .expectBoxPrefix(QStringLiteral("提示"), QStringLiteral("数据库备份未成功：磁盘空间不足：备份需要 "));
+    press(w, QStringLiteral("cb_3"));
+    dialogs().verify();
+    const testing_support::ShownBox box = dialogs().shown().back();
+    EXPECT_EQ(box.icon, rt::Icon::StopSign);
+    const QRegularExpression said(
+        QStringLiteral(
+            "^数据库备份未成功：磁盘空间不足：备份需要 %1 上约 [0-9]+ MB 的空闲空间，现在只有( [0-9]+ MB|不到 1 MB)。\n"
+            "原来的文件 %2 没有改变。$")
+            .arg(QRegularExpression::escape(small), QRegularExpression::escape(earlier)));
+    EXPECT_TRUE(said.match(box.text).hasMatch()) << box.text.toStdString();
+    EXPECT_EQ(logRows(), logsBefore + 1);
+    EXPECT_EQ(lastLogRow(), QStringLiteral("数据备份未成功：磁盘空间不足"));
+    EXPECT_EQ(bytesOf(earlier), earlierBytes);
+    EXPECT_EQ(QDir(small).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("other.dat"), QStringLiteral("每日备份.bak")}));
+    EXPECT_EQ(checkOf(live), QStringLiteral("ok"));
 }

@@ -5,6 +5,10 @@
 #include "runtime/dw/datastore.h"
 #include "support/live_database.h"
 
+#include "runtime/core/files.h"
+
+#include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -111,4 +115,32 @@ TEST_F(LiveDatabase, RestoreChooserOffersTheBackupsAndNotTheLiveFile)
     rt::classes().call(QStringLiteral("f_restore_database"));
     EXPECT_TRUE(looked);
     EXPECT_TRUE(holdsDatabaseLock(live));
+}
+
+// The restore's chooser never offers a copy 数据备份 kept as damaged beside a
+// backup, under any filter: it is no backup to restore.
+TEST_F(LiveDatabase, RestoreChooserLeavesOutTheKeptDamagedCopies)
+{
+    const QString good = path(QStringLiteral("每日备份.bak"));
+    ASSERT_TRUE(rt::backupDatabase(rt::sqlca(), good, rt::copyWorkOnScreen()).ok);
+    const QString kept = rt::damagedCopyName(good, QDateTime(QDate(2026, 12, 26), QTime(4, 5, 6)));
+    ASSERT_TRUE(QFile::copy(good, kept));
+    // A folder of that shape is still a folder to go into.
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("旧损坏-20261201-000000.bak"))));
+
+    testing_support::SystemDialogs system;
+    bool looked = false;
+    onNextFileChooser([&](QFileDialog& chooser) {
+        looked = true;
+        for (const QString& filter : {QString(), QStringLiteral("所有文件 (*)")}) {
+            if (!filter.isEmpty()) chooser.selectNameFilter(filter);
+            const QStringList names = testing_support::listedNames(chooser);
+            EXPECT_TRUE(names.contains(QFileInfo(good).fileName())) << names.join(QLatin1Char(' ')).toStdString();
+            EXPECT_FALSE(names.contains(QFileInfo(kept).fileName())) << names.join(QLatin1Char(' ')).toStdString();
+            EXPECT_TRUE(names.contains(QStringLiteral("旧损坏-20261201-000000.bak")))
+                << names.join(QLatin1Char(' ')).toStdString();
+        }
+    });
+    rt::classes().call(QStringLiteral("f_restore_database"));
+    EXPECT_TRUE(looked);
 }

@@ -36,6 +36,7 @@ using e2e::desk::kPassword;
 
 const e2e::Controls kOut = {W_OUT_CONTROLS(E2E_CONTROL)};
 const e2e::Controls kPay = {W_OUT_SK_CONTROLS(E2E_CONTROL)};
+const e2e::Controls kEntry = {W_MEMBER_LOGIN_OUT_CONTROLS(E2E_CONTROL)};
 const e2e::Controls kCardForm = {W_MEMBER_MAKE_CARD_START_CONTROLS(E2E_CONTROL)};
 const e2e::Controls kPicker = {FRONTDESK_PICKER_CONTROLS(E2E_CONTROL)};
 

@@ -9,6 +9,7 @@
 #include "runtime/progress.h"
 #include "runtime/core/schema.h"
 #include "runtime/core/schema_dates.h"
+#include "runtime/core/table_words.h"
 #include "support/child.h"
 #include "support/clock_words.h"
 #include "support/date_spellings.h"
@@ -355,7 +356,7 @@ TEST_F(DatabaseFiles, RestoreRefusalsLeaveTheLiveDatabaseInUse)
         {cutPage, QStringLiteral("数据库文件不完整")},
         {longer, QStringLiteral("数据库文件不完整")},
         // (refused by its upgrade or, where that runs, for what it lacks)
-        {three, QStringLiteral("备份文件不能升级|数据库中缺少本系统的数据表")},
+        {three, QStringLiteral("备份文件不能升级|备份文件中缺少本系统的数据表")},
         {path(QStringLiteral("missing.db")), QStringLiteral("备份文件不存在")},
         {QString(), QStringLiteral("备份文件不存在")},
     };
@@ -2343,5 +2344,243 @@ TEST_F(DatabaseFiles, ALogBesideABackupIsRefusedOnlyWhenItHoldsACommit)
         EXPECT_EQ(r.reason,
                   c.refused ? QStringLiteral("备份文件旁有未写入的日志文件（%1-wal），不能恢复。").arg(wal) : QString());
         EXPECT_EQ(digestOf(wal + QStringLiteral("-wal")), c.bytes);
+    }
+}
+
+namespace {
+
+// The calls into a copy at which a fault is met: each of the first and last
+// few, and enough between that every step of the work meets one.
+std::vector<int> callsToFailAt(int total)
+{
+    std::vector<int> at;
+    const int between = std::max(1, total / 40);
+    for (int n = 1; n <= total; n += (n < 4 || n > total - 4) ? 1 : between) at.push_back(n);
+    if (at.empty() || at.back() != total) at.push_back(total);
+    return at;
+}
+
+// What the engine hears from a disk that fills, and from one that fails.
+struct InjectedFault {
+    const char* name;
+    const char* kinds; // of failFileCalls
+    int rc;
+    rt::StepFault said;
+};
+const InjectedFault kInjectedFaults[] = {
+    {"a full disk", "w", SQLITE_FULL, rt::StepFault::DiskFull},
+    {"a disk that fails its writes", "wst", SQLITE_IOERR_WRITE, rt::StepFault::IoError},
+    {"a disk that fails its reads", "r", SQLITE_IOERR_READ, rt::StepFault::IoError},
+};
+
+// The program's copies beside their targets: what failFileCalls reaches.
+const QString kCopies = QStringLiteral(".part-");
+
+} // namespace
+
+// One rule says what a failed step means, from the engine's code: damage
+// only where the engine found the bytes wrong; the rest as what it is.
+TEST(StepFaults, AFailedStepIsSaidByItsCause)
+{
+    using rt::StepFault;
+    struct Case {
+        int rc;
+        int err;
+        bool foundDamage;
+        StepFault fault;
+    };
+    const Case cases[] = {
+        {SQLITE_OK, 0, false, StepFault::None},
+        {SQLITE_DONE, 0, false, StepFault::None},
+        {SQLITE_DONE, 0, true, StepFault::Damage},
+        {SQLITE_FULL, 0, false, StepFault::DiskFull},
+        {SQLITE_FULL, 0, true, StepFault::DiskFull},
+        {SQLITE_IOERR_WRITE, ENOSPC, false, StepFault::DiskFull},
+        {SQLITE_IOERR_FSYNC, EDQUOT, false, StepFault::DiskFull},
+        {SQLITE_IOERR_WRITE, EFBIG, true, StepFault::DiskFull},
+        {SQLITE_IOERR_WRITE, EIO, false, StepFault::IoError},
+        {SQLITE_IOERR_READ, EIO, true, StepFault::IoError},
+        {SQLITE_IOERR_SHORT_READ, 0, false, StepFault::IoError},
+        {SQLITE_IOERR_TRUNCATE, 0, false, StepFault::IoError},
+        {SQLITE_IOERR_DELETE, 0, false, StepFault::IoError},
+        {SQLITE_IOERR_CORRUPTFS, 0, false, StepFault::IoError},
+        {SQLITE_IOERR, 0, false, StepFault::IoError},
+        {SQLITE_IOERR_NOMEM, 0, false, StepFault::NoMemory},
+        {SQLITE_NOMEM, 0, false, StepFault::NoMemory},
+        {SQLITE_CANTOPEN, ENOENT, false, StepFault::CannotOpen},
+        {SQLITE_CANTOPEN, ENOSPC, false, StepFault::DiskFull},
+        {SQLITE_PERM, 0, false, StepFault::CannotOpen},
+        {SQLITE_BUSY, 0, false, StepFault::Busy},
+        {SQLITE_BUSY_SNAPSHOT, 0, false, StepFault::Busy},
+        {SQLITE_LOCKED, 0, true, StepFault::Busy},
+        {SQLITE_CORRUPT, 0, false, StepFault::Damage},
+        {SQLITE_CORRUPT_INDEX, 0, false, StepFault::Damage},
+        {SQLITE_NOTADB, 0, false, StepFault::Damage},
+        {SQLITE_CONSTRAINT_UNIQUE, 0, false, StepFault::Damage},
+        {SQLITE_CONSTRAINT_PRIMARYKEY, 0, false, StepFault::Damage},
+        {SQLITE_CONSTRAINT_CHECK, 0, false, StepFault::Other},
+        {SQLITE_ERROR, 0, false, StepFault::Other},
+        {SQLITE_INTERRUPT, 0, false, StepFault::Other},
+        // A step outside the engine, by the system's errno.
+        {SQLITE_OK, ENOSPC, false, StepFault::DiskFull},
+        {SQLITE_OK, EIO, true, StepFault::IoError},
+        {SQLITE_OK, ENOMEM, false, StepFault::NoMemory},
+        {SQLITE_OK, EACCES, false, StepFault::CannotOpen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(sqlite3_errstr(c.rc)) + " rc " + std::to_string(c.rc) + " errno " + std::to_string(c.err)
+                     + (c.foundDamage ? " found damage" : ""));
+        EXPECT_EQ(rt::stepFault(c.rc, c.err, c.foundDamage), c.fault);
+    }
+    // The words each says in, as the engine's codes are said.
+    EXPECT_EQ(rt::faultText(StepFault::None), QString());
+    EXPECT_EQ(rt::faultText(StepFault::DiskFull), QStringLiteral("磁盘空间不足"));
+    EXPECT_EQ(rt::faultText(StepFault::IoError), rt::engineText(SQLITE_IOERR_WRITE));
+    EXPECT_EQ(rt::faultText(StepFault::Damage), rt::damagedFileText());
+    for (const StepFault f : {StepFault::DiskFull, StepFault::IoError, StepFault::NoMemory, StepFault::CannotOpen,
+                              StepFault::Busy, StepFault::Other})
+        EXPECT_FALSE(rt::faultText(f).contains(QStringLiteral("损坏"))) << rt::faultText(f).toStdString();
+}
+
+// A backup over an earlier good one that meets a full disk or a failing
+// disk at any call into its copy (the page copy, its flush, the reading of
+// it, the rebuild of its indexes in a transaction rolled back) says the
+// disk, never damage: the earlier backup stays byte for byte, no copy is
+// kept beside it as damaged, nothing of the copy is left, and the live file
+// is sound. A fault that changes nothing leaves a sound backup.
+TEST_F(DatabaseFiles, ABackupThatMeetsAFullOrFailingDiskSaysTheDiskAndKeepsTheEarlierBackup)
+{
+    const QString earlier = backup(QStringLiteral("earlier.bak"));
+    const QString original = path(QStringLiteral("original"));
+    ASSERT_TRUE(QFile::copy(earlier, original));
+    addRows(QStringLiteral("之后"), 20);
+    const QByteArray earlierBytes = digestOf(earlier);
+    const QString existing = QStringLiteral("\n原来的文件 %1 没有改变。").arg(earlier);
+    for (const InjectedFault& f : kInjectedFaults) {
+        SCOPED_TRACE(f.name);
+        testing_support::failFileCalls(kCopies, f.kinds, 0, f.rc);
+        backup(QStringLiteral("counted.bak"));
+        const int total = testing_support::fileCallsSeen();
+        ASSERT_GT(total, 10);
+        int said = 0;
+        for (const int nth : callsToFailAt(total)) {
+            SCOPED_TRACE("call " + std::to_string(nth) + " of " + std::to_string(total));
+            testing_support::failFileCalls(kCopies, f.kinds, nth, f.rc);
+            const FileOutcome r = backUpTo(rt::sqlca(), earlier);
+            testing_support::failFileCalls(QString(), {}, 0, SQLITE_OK);
+            if (r.ok) {
+                EXPECT_EQ(valueIn(earlier, "PRAGMA quick_check"), QStringLiteral("ok"));
+                EXPECT_EQ(logRowsOf(earlier), liveRows());
+                ASSERT_TRUE(QFile::remove(earlier) && QFile::copy(original, earlier));
+                continue;
+            }
+            ++said;
+            EXPECT_TRUE(r.connected);
+            if (f.said == rt::StepFault::DiskFull) {
+                static const QRegularExpression room(QStringLiteral(
+                    "^数据库备份未成功：磁盘空间不足：备份需要 .* 上约 [0-9]+ MB 的空闲空间，现在只有 [0-9]+ MB。$"));
+                EXPECT_TRUE(room.match(r.reason.chopped(existing.size())).hasMatch()) << r.reason.toStdString();
+            } else {
+                EXPECT_TRUE(r.reason.startsWith(QStringLiteral("数据库备份未成功：")));
+                EXPECT_TRUE(r.reason.contains(rt::faultText(f.said))) << r.reason.toStdString();
+            }
+            EXPECT_TRUE(r.reason.endsWith(existing)) << r.reason.toStdString();
+            EXPECT_FALSE(r.reason.contains(QStringLiteral("损坏"))) << r.reason.toStdString();
+            EXPECT_EQ(r.cause, rt::faultText(f.said));
+            EXPECT_TRUE(r.liveDamage.isEmpty());
+            EXPECT_TRUE(r.keptDamaged.isEmpty());
+            EXPECT_EQ(digestOf(earlier), earlierBytes);
+            EXPECT_TRUE(QDir(dir()).entryList({QStringLiteral("*损坏*")}, QDir::Files | QDir::Hidden).isEmpty());
+            expectNoLeftovers();
+        }
+        // Most calls fail the backup: the faults reached it.
+        EXPECT_GT(said, int(callsToFailAt(total).size()) / 2);
+        EXPECT_EQ(valueIn(live, "PRAGMA quick_check"), QStringLiteral("ok"));
+    }
+}
+
+// A restore whose copy beside the live file meets a full disk or a failing
+// disk at any call into it (its reading, the rebuild of its indexes, its
+// shaping, its copy into the live file) says the disk, never that the backup
+// is damaged: the data in use stay connected and sound, the backup is only
+// read, and nothing of the copy is left. A fault that changes nothing
+// restores the backup.
+TEST_F(DatabaseFiles, ARestoreThatMeetsAFullOrFailingDiskSaysTheDiskAndKeepsTheDataInUse)
+{
+    const QString saved = backup(QStringLiteral("saved.bak"));
+    const Rows backedUp = liveRows();
+    const QByteArray savedBytes = digestOf(saved);
+    addRows(QStringLiteral("之后"), 20);
+    const Rows inUse = liveRows();
+    for (const InjectedFault& f : kInjectedFaults) {
+        SCOPED_TRACE(f.name);
+        testing_support::failFileCalls(kCopies, f.kinds, 0, f.rc);
+        {
+            // Counted on a restore of the data in use, which changes nothing.
+            const QString same = backup(QStringLiteral("same.bak"));
+            testing_support::failFileCalls(kCopies, f.kinds, 0, f.rc);
+            ASSERT_TRUE(restoreFrom(rt::sqlca(), same).ok);
+        }
+        const int total = testing_support::fileCallsSeen();
+        ASSERT_GT(total, 0);
+        int said = 0;
+        const std::vector<int> calls = callsToFailAt(total);
+        for (const int nth : calls) {
+            SCOPED_TRACE("call " + std::to_string(nth) + " of " + std::to_string(total));
+            testing_support::failFileCalls(kCopies, f.kinds, nth, f.rc);
+            const FileOutcome r = restoreFrom(rt::sqlca(), saved);
+            testing_support::failFileCalls(QString(), {}, 0, SQLITE_OK);
+            EXPECT_TRUE(r.connected);
+            EXPECT_TRUE(rt::sqlca().isConnected());
+            EXPECT_EQ(digestOf(saved), savedBytes);
+            expectNoLeftovers();
+            if (r.ok) {
+                EXPECT_EQ(liveRows(), backedUp);
+                addRows(QStringLiteral("之后"), 20);
+                ASSERT_EQ(liveRows(), inUse);
+                continue;
+            }
+            ++said;
+            EXPECT_TRUE(r.reason.contains(rt::faultText(f.said))) << r.reason.toStdString();
+            EXPECT_FALSE(r.reason.contains(QStringLiteral("损坏"))) << r.reason.toStdString();
+            EXPECT_FALSE(r.reason.contains(saved)) << r.reason.toStdString();
+            EXPECT_EQ(liveRows(), inUse);
+        }
+        EXPECT_GT(said, int(calls.size()) / 2);
+        EXPECT_EQ(valueIn(live, "PRAGMA quick_check"), QStringLiteral("ok"));
+    }
+}
+
+// A backup without some of the program's tables is refused naming them as
+// the operator knows them, never by the engine's names; the data in use stay.
+TEST_F(DatabaseFiles, ABackupWithoutTablesIsRefusedInTheOperatorsWords)
+{
+    const Rows before = liveRows();
+    struct Case {
+        std::vector<const char*> dropped;
+        const char* said;
+    };
+    const Case cases[] = {
+        {{"visitor"}, "访客登记"}, {{"hand_tag"}, "手牌"}, {{"visitor", "body_test"}, nullptr}, // both, in either order
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dropped.front());
+        const QString lacking = backup(QStringLiteral("lacking.bak"));
+        for (const char* table : c.dropped) writeDb(lacking, (QByteArray("DROP TABLE ") + table).constData());
+        const FileOutcome r = restoreFrom(rt::sqlca(), lacking);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.connected);
+        const QString start = QStringLiteral("备份文件中缺少本系统的数据表：");
+        if (c.said) {
+            EXPECT_EQ(r.reason, start + QString::fromUtf8(c.said) + QStringLiteral("。"));
+        } else {
+            EXPECT_TRUE(r.reason.startsWith(start)) << r.reason.toStdString();
+            for (const char* table : c.dropped)
+                EXPECT_TRUE(r.reason.contains(rt::tableWords(QString::fromLatin1(table)))) << r.reason.toStdString();
+        }
+        for (const char* table : c.dropped) EXPECT_FALSE(r.reason.contains(QLatin1String(table))) << table;
+        EXPECT_EQ(liveRows(), before);
+        expectNoLeftovers();
+        QFile::remove(lacking);
     }
 }

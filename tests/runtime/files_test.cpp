@@ -62,6 +62,11 @@ TEST(WrittenFiles, AFileTakesItsNameOnlyWholeAndSound)
     const QDateTime at(QDate(2026, 12, 26), QTime(4, 5, 6));
     EXPECT_EQ(rt::damagedCopyName(QStringLiteral("/b/备份.BAK"), at), QStringLiteral("/b/备份损坏-20261226-040506.bak"));
     EXPECT_EQ(rt::damagedCopyName(QStringLiteral("/b/day.db"), at), QStringLiteral("/b/day.db损坏-20261226-040506.bak"));
+    // Such a name is known as a kept damaged copy; a backup named by hand is not.
+    EXPECT_TRUE(rt::isKeptDamagedCopy(rt::damagedCopyName(QStringLiteral("/b/备份.bak"), at)));
+    for (const char* name :
+         {"/b/备份.bak", "/b/损坏的备份.bak", "/b/备份损坏-2026.bak", "/b/备份损坏-20261226-040506.bak.db"})
+        EXPECT_FALSE(rt::isKeptDamagedCopy(QString::fromUtf8(name))) << name;
 }
 
 // A damaged copy is never put over anything: the earlier file and an

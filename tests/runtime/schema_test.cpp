@@ -1749,3 +1749,81 @@ TEST_F(Schema, ADeskKilledInItsUpgradeCopyLeavesTheWaitingDeskTheRoom)
     if (rc == 77) GTEST_SKIP() << "no private tmpfs mount here";
     EXPECT_EQ(rc, 0);
 }
+
+// The copy an upgrade keeps first, made on a disk that fills or fails at any
+// call into it: the upgrade is refused with the disk's words (a full disk
+// with the room it takes), never as damage; the copy of an earlier start
+// stays byte for byte, nothing of the new one is left, and the file keeps
+// its version, sound. A fault that changes nothing leaves a sound copy.
+TEST_F(Schema, AnUpgradesCopyOnAFullOrFailingDiskSaysTheDiskAndReplacesNothing)
+{
+    const int from = rt::schemaVersion() - 1;
+    upgradeV1("pristine.db", from, "INSERT INTO operation_log (operator_name, operation) VALUES ('sys', '0001')", from);
+    closeDb();
+    const QString pristine = file;
+    const QString folder = path(QStringLiteral("work"));
+    QDir().mkpath(folder);
+    const QString live = folder + QStringLiteral("/clubmain.db");
+    const QString kept = live + QStringLiteral(".v%1.bak").arg(from);
+    // An earlier start's copy, of other data.
+    const QString earlier = path(QStringLiteral("earlier"));
+    ASSERT_TRUE(QFile::copy(pristine, earlier));
+    writeDb(pristine, "INSERT INTO operation_log (operator_name, operation) VALUES ('sys', '0002')");
+    const QByteArray keptBytes = digest(earlier);
+    const QString rows = valueIn(pristine, kRows);
+    struct Fault {
+        const char* name;
+        const char* kinds;
+        int rc;
+        const char* said;
+    };
+    const Fault faults[] = {
+        {"a full disk", "w", SQLITE_FULL,
+         "^磁盘空间不足，.*：升级需要 .+ 上约 [0-9]+ MB 的空闲空间，现在只有( [0-9]+ MB|不到 1 MB)$"},
+        {"a disk that fails its writes", "wst", SQLITE_IOERR_WRITE, "读写数据库文件时出错"},
+        {"a disk that fails its reads", "r", SQLITE_IOERR_READ, "读写数据库文件时出错"},
+    };
+    int calls = 0;
+    const auto upgrade = [&](const Fault& f, int nth, QString* error) {
+        for (const QString& made : {live, kept}) QFile::remove(made);
+        EXPECT_TRUE(QFile::copy(pristine, live));
+        EXPECT_TRUE(QFile::copy(earlier, kept));
+        testing_support::failFileCalls(QStringLiteral(".part-"), f.kinds, nth, f.rc);
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(live).constData(), &db), SQLITE_OK);
+        const bool ok = rt::upgradeDatabase(db, live, rt::schemaSteps(), rt::schemaVersion(), error);
+        closeDb();
+        calls = testing_support::fileCallsSeen();
+        testing_support::failFileCalls(QString(), {}, 0, SQLITE_OK);
+        return ok;
+    };
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.name);
+        QString error;
+        ASSERT_TRUE(upgrade(f, 0, &error)) << error.toStdString();
+        const int total = calls;
+        ASSERT_GT(total, 0);
+        int tried = 0, refused = 0;
+        for (int nth = 1; nth <= total; nth += std::max(1, total / 30), ++tried) {
+            SCOPED_TRACE("call " + std::to_string(nth) + " of " + std::to_string(total));
+            if (upgrade(f, nth, &error)) {
+                EXPECT_EQ(valueIn(kept, "PRAGMA quick_check"), "ok");
+                EXPECT_EQ(valueIn(kept, kRows), rows);
+                continue;
+            }
+            ++refused;
+            EXPECT_TRUE(error.contains(QStringLiteral("升级前不能在 %1 保存数据库的副本：").arg(folder)))
+                << error.toStdString();
+            EXPECT_TRUE(QRegularExpression(QString::fromUtf8(f.said)).match(error).hasMatch()) << error.toStdString();
+            EXPECT_FALSE(error.contains(QStringLiteral("损坏"))) << error.toStdString();
+            EXPECT_EQ(digest(kept), keptBytes);
+            EXPECT_EQ(valueIn(live, "PRAGMA user_version"), QString::number(from));
+            EXPECT_EQ(valueIn(live, "PRAGMA quick_check"), "ok");
+            EXPECT_EQ(valueIn(live, kRows), rows);
+            EXPECT_EQ(
+                QDir(folder).entryList({QStringLiteral(".*part-*"), QStringLiteral("*损坏*")}, QDir::Files | QDir::Hidden),
+                QStringList());
+        }
+        // The faults reached the copy.
+        EXPECT_GT(refused, tried / 2);
+    }
+}

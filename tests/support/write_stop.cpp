@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <atomic>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -19,6 +20,12 @@ struct Stop {
     QString traced; // canonical: the database whose writes are traced
     QMutex traceMutex;
     QByteArray trace;
+    // failFileCalls: set before the connections it reaches are opened.
+    QString marker;
+    QByteArray kinds;
+    int failFrom = 0;
+    int failWith = SQLITE_OK;
+    std::atomic<int> calls{0};
 };
 
 Stop& stop()
@@ -41,7 +48,16 @@ struct CountedFile {
     sqlite3_file* real;
     bool counted;
     char traced; // 0, or the letter of the trace's writes ('w', 'W')
+    bool faulty; // a file of failFileCalls
 };
+
+// Whether a call of kind into f fails now (failFileCalls).
+bool failsNow(sqlite3_file* f, char kind)
+{
+    if (!reinterpret_cast<CountedFile*>(f)->faulty || !stop().kinds.contains(kind)) return false;
+    const int n = ++stop().calls;
+    return stop().failFrom > 0 && n >= stop().failFrom;
+}
 
 void note(sqlite3_file* f, bool write)
 {
@@ -58,18 +74,28 @@ int xClose(sqlite3_file* f)
     const int rc = realOf(f)->pMethods ? realOf(f)->pMethods->xClose(realOf(f)) : SQLITE_OK;
     return rc;
 }
-int xRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return realOf(f)->pMethods->xRead(realOf(f), b, n, o); }
+int xRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o)
+{
+    if (failsNow(f, 'r')) return stop().failWith;
+    return realOf(f)->pMethods->xRead(realOf(f), b, n, o);
+}
 int xWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 o)
 {
+    if (failsNow(f, 'w')) return stop().failWith;
     if (reinterpret_cast<CountedFile*>(f)->counted && stop().full) return SQLITE_FULL;
     if (reinterpret_cast<CountedFile*>(f)->counted && ++stop().seen == stop().nth && stop().at) stop().at();
     const int rc = realOf(f)->pMethods->xWrite(realOf(f), b, n, o);
     if (rc == SQLITE_OK) note(f, true);
     return rc;
 }
-int xTruncate(sqlite3_file* f, sqlite3_int64 s) { return realOf(f)->pMethods->xTruncate(realOf(f), s); }
+int xTruncate(sqlite3_file* f, sqlite3_int64 s)
+{
+    if (failsNow(f, 't')) return stop().failWith;
+    return realOf(f)->pMethods->xTruncate(realOf(f), s);
+}
 int xSync(sqlite3_file* f, int fl)
 {
+    if (failsNow(f, 's')) return stop().failWith;
     const int rc = realOf(f)->pMethods->xSync(realOf(f), fl);
     if (rc == SQLITE_OK) note(f, false);
     return rc;
@@ -88,7 +114,15 @@ int xShmMap(sqlite3_file* f, int i, int sz, int e, void volatile** p)
 int xShmLock(sqlite3_file* f, int o, int n, int fl) { return realOf(f)->pMethods->xShmLock(realOf(f), o, n, fl); }
 void xShmBarrier(sqlite3_file* f) { realOf(f)->pMethods->xShmBarrier(realOf(f)); }
 int xShmUnmap(sqlite3_file* f, int d) { return realOf(f)->pMethods->xShmUnmap(realOf(f), d); }
-int xFetch(sqlite3_file* f, sqlite3_int64 o, int n, void** p) { return realOf(f)->pMethods->xFetch(realOf(f), o, n, p); }
+int xFetch(sqlite3_file* f, sqlite3_int64 o, int n, void** p)
+{
+    // No map: every page read goes through xRead, counted.
+    if (reinterpret_cast<CountedFile*>(f)->faulty) {
+        *p = nullptr;
+        return SQLITE_OK;
+    }
+    return realOf(f)->pMethods->xFetch(realOf(f), o, n, p);
+}
 int xUnfetch(sqlite3_file* f, sqlite3_int64 o, void* p) { return realOf(f)->pMethods->xUnfetch(realOf(f), o, p); }
 
 const sqlite3_io_methods kMethods = {3,
@@ -118,6 +152,7 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* 
     const QString file = name ? canonicalOf(QFile::decodeName(name)) : QString();
     c->counted = name && !stop().file.isEmpty() && file == stop().file;
     c->traced = 0;
+    c->faulty = name && !stop().marker.isEmpty() && file.contains(stop().marker);
     if (name && !stop().traced.isEmpty()) {
         if (file == stop().traced) c->traced = 'w';
         if (file == stop().traced + QLatin1String("-wal")) c->traced = 'W';
@@ -176,6 +211,19 @@ QByteArray writesTraced()
     const QMutexLocker lock(&stop().traceMutex);
     return stop().trace;
 }
+
+void failFileCalls(const QString& marker, const QByteArray& kinds, int nth, int rc)
+{
+    sqlite3_vfs& vfs = countingVfs();
+    stop().marker = marker;
+    stop().kinds = kinds;
+    stop().failFrom = nth;
+    stop().failWith = rc;
+    stop().calls = 0;
+    sqlite3_vfs_register(&vfs, 1);
+}
+
+int fileCallsSeen() { return stop().calls; }
 
 void setDiskFull(const QString& file, bool full)
 {

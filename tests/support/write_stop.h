@@ -26,4 +26,14 @@ void setDiskFull(const QString& file, bool full);
 void traceWrites(const QString& database);
 QByteArray writesTraced();
 
+// From now on (connections opened after the call) the engine's calls into
+// every file whose name holds marker (a copy's temporary name, its journal
+// with it) fail from the nth on with rc, as a disk that filled or broke
+// stays so: of the kinds named, 'w' writes, 's' flushes, 't' truncations,
+// 'r' reads. Such a file is read through the engine's reads alone (no
+// memory map), so that each read is counted. nth 0 fails none: it counts.
+void failFileCalls(const QString& marker, const QByteArray& kinds, int nth, int rc);
+// The calls of those kinds counted since failFileCalls.
+int fileCallsSeen();
+
 } // namespace testing_support

@@ -53,8 +53,27 @@ std::function<bool()>& connectHook()
     return hook;
 }
 
-// In the operator's words where he can do something about it (a full disk).
-QString systemError() { return rt::fileErrorText(errno); }
+std::function<void(const QString&)>& copyWholeHook()
+{
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+void copyIsWhole(const QString& file)
+{
+    if (copyWholeHook()) copyWholeHook()(file);
+}
+
+// Of the faults met by the steps of one piece of work, the one that says
+// what happened: what the engine met on the way (a full disk, an I/O
+// error…) before damage, for a reading met by it did not run to its end.
+void noteFault(StepFault* said, StepFault fault)
+{
+    if (fault != StepFault::None && (*said == StepFault::None || *said == StepFault::Damage)) *said = fault;
+}
+
+// A fault met on the way: neither none nor damage found.
+bool metOnTheWay(StepFault fault) { return fault != StepFault::None && fault != StepFault::Damage; }
 
 FileOutcome failed(const QString& reason, bool connected = true) { return {false, connected, reason}; }
 
@@ -107,8 +126,8 @@ QString notReplacedText(const QString& why) { return QStringLiteral("不能替�
 // if anything fails), in large steps before each of which the progress
 // window moves. The source is read in one snapshot: a read transaction of its
 // connection held across the steps (another desk's writes would otherwise
-// start the copy again). *full: it failed for want of room.
-bool copyPages(sqlite3* dest, sqlite3* source, QString* why, WorkShown* shown, bool* full = nullptr)
+// start the copy again). *fault: what it failed on.
+bool copyPages(sqlite3* dest, sqlite3* source, QString* why, WorkShown* shown, StepFault* fault = nullptr)
 {
     const bool snapshot =
         sqlite3_get_autocommit(source) && sqlite3_exec(source, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -118,6 +137,7 @@ bool copyPages(sqlite3* dest, sqlite3* source, QString* why, WorkShown* shown, b
     });
     sqlite3_backup* b = sqlite3_backup_init(dest, "main", source, "main");
     if (!b) {
+        if (fault) *fault = stepFault(dest);
         *why = engineText(dest);
         return false;
     }
@@ -134,8 +154,10 @@ bool copyPages(sqlite3* dest, sqlite3* source, QString* why, WorkShown* shown, b
     }
     sqlite3_backup_finish(b);
     if (rc != SQLITE_DONE) {
-        if (full) *full = (rc & 0xff) == SQLITE_FULL || failedForRoom(dest);
-        *why = full && *full ? fileErrorText(ENOSPC) : engineText(rc);
+        // The destination's connection holds what the step failed on.
+        const StepFault met = stepFault(dest) == StepFault::DiskFull ? StepFault::DiskFull : stepFault(rc);
+        if (fault) *fault = met;
+        *why = met == StepFault::DiskFull ? fileErrorText(ENOSPC) : engineText(rc);
         return false;
     }
     return true;
@@ -150,28 +172,35 @@ sqlite3* openTunedConnection(const QString& file, int flags, QString* why)
     return db;
 }
 
-bool copyDatabaseTo(sqlite3* source, const QString& file, QString* why, WorkShown* shown, bool durable, bool* full)
+bool copyDatabaseTo(sqlite3* source, const QString& file, QString* why, WorkShown* shown, bool durable, StepFault* fault)
 {
-    sqlite3* dest = openConnection(file, SQLITE_OPEN_READWRITE, why);
+    StepFault ignored = StepFault::None;
+    if (!fault) fault = &ignored;
+    *fault = StepFault::None;
+    sqlite3* dest = openConnection(file, SQLITE_OPEN_READWRITE, why, fault);
     if (!dest) return false;
     // The copy is a temporary until it is whole: nothing of it needs a
     // journal, and it is flushed once, at its end, when it must be.
     sqlite3_exec(dest, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
-    bool ok = copyPages(dest, source, why, shown, full);
+    bool ok = copyPages(dest, source, why, shown, fault);
     if (ok && sqlite3_exec(dest, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        if (full) *full = failedForRoom(dest);
+        *fault = stepFault(dest);
         *why = engineText(dest);
         ok = false;
     }
     if (sqlite3_close(dest) != SQLITE_OK && ok) {
+        *fault = StepFault::Other;
         *why = notClosedText();
         ok = false;
     }
     if (ok && durable && !syncPath(file)) {
-        if (full) *full = isDiskFull(errno);
-        *why = systemError();
+        const int err = errno;
+        *fault = stepFault(SQLITE_OK, err);
+        if (*fault == StepFault::None) *fault = StepFault::Other;
+        *why = fileErrorText(err);
         ok = false;
     }
+    if (ok) copyIsWhole(file);
     return ok;
 }
 
@@ -205,12 +234,21 @@ QString checkWhole(const QString& file)
 
 // What the engine's quick check finds in db: nothing; values outside their
 // column's rule (rows past a CHECK or a NOT NULL, written by hand with the
-// rule switched off), by table and column, which is no damage; or a damaged
-// file.
-QString quickCheckProblem(sqlite3* db)
+// rule switched off), by table and column, which is no damage; a damaged
+// file (*fault Damage); or what the check met on the way (*fault says it).
+QString quickCheckProblem(sqlite3* db, StepFault* fault)
 {
+    const auto failed = [&] {
+        *fault = stepFault(db);
+        return *fault == StepFault::Damage ? damagedFileText() : engineText(db);
+    };
+    const auto damaged = [&] {
+        *fault = StepFault::Damage;
+        return damagedFileText();
+    };
+    *fault = StepFault::None;
     Statement st(db, "PRAGMA quick_check(100)");
-    if (!st.prepared()) return damagedFileText();
+    if (!st.prepared()) return failed();
     static const QRegularExpression rule(
         QStringLiteral("^(?:CHECK constraint failed in (.+)|NULL value in ([^.]+)\\.(.+))$"));
     QStringList broken;
@@ -219,13 +257,14 @@ QString quickCheckProblem(sqlite3* db)
         const QString line = columnText(st.st(), 0);
         if (line == QLatin1String("ok")) return {};
         const QRegularExpressionMatch m = rule.match(line);
-        if (!m.hasMatch()) return damagedFileText();
+        if (!m.hasMatch()) return damaged();
         const QString where = m.capturedLength(1) > 0
             ? QStringLiteral("%1中有不合其 CHECK 规则的值").arg(tableWords(m.captured(1)))
             : QStringLiteral("%1的 %2 列中有空值（该列不能为空）").arg(tableWords(m.captured(2)), m.captured(3));
         if (!broken.contains(where)) broken << where;
     }
-    if (rc != SQLITE_DONE || broken.isEmpty()) return damagedFileText();
+    if (rc != SQLITE_DONE) return failed();
+    if (broken.isEmpty()) return damaged();
     return QStringLiteral("不是本系统的数据：%1").arg(broken.join(QStringLiteral("；")));
 }
 
@@ -242,100 +281,148 @@ QString quickCheckProblem(sqlite3* db)
 // as a damaged one, naming the tables and how many rows.
 // keep: the file stays as it was (a backup, read as its restore will read
 // it): the indexes are built again in a transaction rolled back.
-// *damaged: what refuses the file is damage that nothing here mends (a
-// page, an index that lists what no row holds, a unique key twice).
+// *fault: Damage where what refuses the file is damage that nothing here
+// mends (a page, an index that lists what no row holds, a unique key
+// twice); what the check met on the way (a full disk, an I/O error…), for
+// which it did not run to its end and says nothing of the file; None where
+// nothing failed (values outside a rule refuse the file, and are no fault).
 QString rebuildAndCheck(const QString& file, QString* values, WorkShown* shown, IndexFindings* found, bool keep = false,
-                        bool* damaged = nullptr)
+                        StepFault* fault = nullptr)
 {
-    bool ignored = false;
-    if (!damaged) damaged = &ignored;
-    *damaged = false;
+    StepFault ignored = StepFault::None;
+    if (!fault) fault = &ignored;
+    *fault = StepFault::None;
     QString why;
-    sqlite3* db = openConnection(file, SQLITE_OPEN_READWRITE, &why);
+    sqlite3* db = openConnection(file, SQLITE_OPEN_READWRITE, &why, fault);
     if (!db) return why;
     QString problem;
+    const auto failedOn = [&](sqlite3* on) {
+        noteFault(fault, stepFault(on));
+        if (*fault == StepFault::None) *fault = StepFault::Other;
+        return *fault == StepFault::Damage ? damagedFileText() : engineText(on);
+    };
     {
         // A scratch copy: nothing of it is kept if this fails half-way.
         if (!keep) sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
         {
             Statement st(
                 db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('operator', 'operation_log')");
-            if (!st.prepared() || st.step() != SQLITE_ROW || sqlite3_column_int(st.st(), 0) != 2)
+            if (!st.prepared() || st.step() != SQLITE_ROW)
+                problem = failedOn(db);
+            else if (sqlite3_column_int(st.st(), 0) != 2)
                 problem = QStringLiteral("数据库中缺少本系统的数据表");
         }
         // Two readings of every page at once, on the worker thread: one step of the
         // engine's, and the indexes against their rows on connections of
         // their own.
         if (problem.isEmpty()) {
-            QString structure;
+            QString structure, indexes;
+            StepFault structureFault = StepFault::None, numbersFault = StepFault::None;
             onWorkerThread(shown, [&] {
-                std::thread whole([&] { structure = quickCheckProblem(db); });
+                std::thread whole([&] { structure = quickCheckProblem(db, &structureFault); });
                 std::thread numbers([&] {
                     QString why;
-                    sqlite3* own = openConnection(file, SQLITE_OPEN_READONLY, &why);
-                    *values = own ? checkWholeNumbers(own) : damagedFileText();
+                    sqlite3* own = openConnection(file, SQLITE_OPEN_READONLY, &why, &numbersFault);
+                    *values = own ? checkWholeNumbers(own, &numbersFault) : why;
                     sqlite3_close(own);
                 });
-                readIndexes(file, found, &problem);
+                readIndexes(file, found, &indexes);
                 whole.join();
                 numbers.join();
                 return true;
             });
-            if (!structure.isEmpty()) problem = structure;
-            if (problem.isEmpty() && !found->damage.isEmpty())
+            noteFault(fault, structureFault);
+            noteFault(fault, found->fault);
+            noteFault(fault, numbersFault);
+            if (metOnTheWay(*fault))
+                problem = metOnTheWay(structureFault) ? structure : metOnTheWay(found->fault) ? indexes : *values;
+            else if (!structure.isEmpty())
+                problem = structure;
+            else if (!indexes.isEmpty())
+                problem = indexes;
+            if (problem.isEmpty() && !found->damage.isEmpty()) {
+                *fault = StepFault::Damage;
                 problem = QStringLiteral("%1（%2）").arg(damagedFileText(), indexDamageText(found->damage));
-            *damaged = problem.startsWith(damagedFileText());
+            }
+            if (problem.isEmpty() && *fault == StepFault::Damage) problem = damagedFileText();
         }
         const ShownConnection watched(shown, db);
         const bool inTransaction =
             keep && !found->rebuild.isEmpty() && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
         for (const QString& index : std::as_const(found->rebuild)) {
             if (!problem.isEmpty()) break;
-            const int rc = sqlite3_exec(db, reindexStatement(index).constData(), nullptr, nullptr, nullptr);
-            if ((rc & 0xff) == SQLITE_CONSTRAINT)
+            if (sqlite3_exec(db, reindexStatement(index).constData(), nullptr, nullptr, nullptr) == SQLITE_OK) continue;
+            const bool twice = (sqlite3_extended_errcode(db) & 0xff) == SQLITE_CONSTRAINT;
+            problem = failedOn(db);
+            if (twice)
                 problem = QStringLiteral("数据库文件中有重复的关键字（数据库引擎：%1）")
                               .arg(QString::fromUtf8(sqlite3_errmsg(db)));
-            else if (rc != SQLITE_OK)
-                problem = damagedFileText();
-            *damaged = !problem.isEmpty();
         }
-        if (inTransaction) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        // A rebuild that cannot be rolled back leaves the file as nobody wrote it.
+        // (A failed write may have rolled it back already.)
+        if (inTransaction && !sqlite3_get_autocommit(db)
+            && sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            *fault = StepFault::None;
+            problem = failedOn(db);
+        }
     }
-    if (sqlite3_close(db) != SQLITE_OK && problem.isEmpty()) problem = notClosedText();
+    if (sqlite3_close(db) != SQLITE_OK && problem.isEmpty()) {
+        *fault = StepFault::Other;
+        problem = notClosedText();
+    }
     return problem;
 }
 
 // Why a restore refuses the data in db: a schema other than the program's
 // (*schema set; an index of the program's that is missing is made in db
-// instead), or values the program never writes. Empty when none.
-QString notTheProgramsData(sqlite3* db, bool* schema, WorkShown* shown, const QString* wholeNumbers = nullptr)
+// instead), or values the program never writes. Empty when none. *fault:
+// what a reading met on the way, when it did not run to its end.
+QString notTheProgramsData(sqlite3* db, bool* schema, WorkShown* shown, StepFault* fault,
+                           const QString* wholeNumbers = nullptr)
 {
     const ShownConnection watched(shown, db);
-    QString why = schemaDifference(db);
+    *fault = StepFault::None;
+    // The schema read first: a file that cannot be read through has no
+    // schema to differ.
+    bool read = false;
+    intOf(db, "SELECT count(*) FROM sqlite_master", &read);
+    if (!read) {
+        *fault = stepFault(db);
+        if (*fault == StepFault::None) *fault = StepFault::Other;
+        return *fault == StepFault::Damage ? damagedFileText() : engineText(db);
+    }
+    StepFault met = StepFault::None;
+    QString why = schemaDifference(db, true, nullptr, &met);
+    if (met != StepFault::None) {
+        *fault = met;
+        *schema = false;
+        return why;
+    }
     *schema = !why.isEmpty();
-    if (why.isEmpty()) why = wholeNumbers ? *wholeNumbers : checkWholeNumbers(db);
-    if (why.isEmpty()) why = checkNeverWritten(db);
+    if (why.isEmpty()) why = wholeNumbers ? *wholeNumbers : checkWholeNumbers(db, fault);
+    if (why.isEmpty()) why = checkNeverWritten(db, fault);
     return why;
 }
 
 // What would make a restore refuse the database in file, found by the
 // checks the restore runs on its copy but the upgrade's, the file left as
 // it was (what they would change done in a transaction rolled back).
-// *found: what the reading of its indexes found; *damaged: the refusal is
-// damage (rebuildAndCheck).
-QString restoreRefusalOf(const QString& file, WorkShown* shown, IndexFindings* found, bool* damaged)
+// *found: what the reading of its indexes found; *fault: Damage where the
+// refusal is damage, or what the checks met on the way (rebuildAndCheck).
+QString restoreRefusalOf(const QString& file, WorkShown* shown, IndexFindings* found, StepFault* fault)
 {
     QString values;
-    if (const QString problem = rebuildAndCheck(file, &values, shown, found, true, damaged); !problem.isEmpty())
+    if (const QString problem = rebuildAndCheck(file, &values, shown, found, true, fault); !problem.isEmpty())
         return problem;
     QString why;
-    sqlite3* db = openConnection(file, SQLITE_OPEN_READWRITE, &why);
+    sqlite3* db = openConnection(file, SQLITE_OPEN_READWRITE, &why, fault);
     if (!db) return why;
     if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        *fault = stepFault(db);
         why = engineText(db);
     } else {
         bool schema = false;
-        why = notTheProgramsData(db, &schema, shown, &values);
+        why = notTheProgramsData(db, &schema, shown, fault, &values);
         if (schema) why = QStringLiteral("数据库结构与本程序的不同：%1。").arg(why);
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
@@ -347,15 +434,25 @@ QString restoreRefusalOf(const QString& file, WorkShown* shown, IndexFindings* f
 // holding every table of the live database, with its page size (the engine
 // copies pages into a database in WAL mode only between equal sizes).
 // values: what checkWholeNumbers found in the rows before, which only an
-// upgrade changes.
+// upgrade changes. *fault: what a step met on the way, when one failed for
+// it (a full disk, an I/O error…), rather than for what the file holds.
 QString prepareCopy(const QString& file, int version, const QString& values, const QStringList& liveTables, int livePageSize,
-                    WorkShown* shown)
+                    WorkShown* shown, StepFault* fault)
 {
+    *fault = StepFault::None;
     QString why;
-    sqlite3* db = openConnection(file, SQLITE_OPEN_READWRITE, &why);
+    sqlite3* db = openConnection(file, SQLITE_OPEN_READWRITE, &why, fault);
     if (!db) return why;
+    // A step that failed on what it met, not on the file: said as that.
+    const auto metByStep = [&] {
+        const StepFault met = stepFault(db);
+        if (!metOnTheWay(met)) return false;
+        *fault = met;
+        why = engineText(db);
+        return true;
+    };
     bool ok = sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (!ok) why = engineText(db);
+    if (!ok && !metByStep()) why = engineText(db);
     // No copy from before the upgrade: the source itself is one.
     const bool older = version < rt::schemaVersion();
     if (ok && older && !rt::upgradeDatabase(db, file, rt::schemaSteps(), rt::schemaVersion(), &why, nullptr, false)) {
@@ -368,13 +465,13 @@ QString prepareCopy(const QString& file, int version, const QString& values, con
         for (const QString& t : liveTables)
             if (!have.contains(t, Qt::CaseInsensitive)) missing << t;
         if (!missing.isEmpty()) {
-            why = QStringLiteral("数据库中缺少本系统的数据表：%1").arg(missing.join(QStringLiteral("、")));
+            if (!metByStep()) why = QStringLiteral("备份文件中缺少本系统的数据表：%1。").arg(tableWordsList(missing));
             ok = false;
         }
     }
     if (ok) {
         bool schema = false;
-        why = notTheProgramsData(db, &schema, shown, older ? nullptr : &values);
+        why = notTheProgramsData(db, &schema, shown, fault, older ? nullptr : &values);
         if (schema) why = QStringLiteral("备份文件的数据库结构与本程序的不同：%1。").arg(why);
         ok = why.isEmpty();
     }
@@ -385,12 +482,12 @@ QString prepareCopy(const QString& file, int version, const QString& values, con
     if (ok) {
         const ShownConnection placing(shown, db);
         ok = rt::bringToRules(db, &why);
-        if (!ok) why = QStringLiteral("备份文件中的日期不能改写：%1").arg(why);
+        if (!ok && !metByStep()) why = QStringLiteral("备份文件中的日期不能改写：%1").arg(why);
     }
     if (ok && livePageSize > 0 && pageSizeOf(db) != livePageSize) {
         const QByteArray sql = QByteArrayLiteral("PRAGMA page_size=") + QByteArray::number(livePageSize) + "; VACUUM";
         if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK || pageSizeOf(db) != livePageSize) {
-            why = QStringLiteral("不能调整数据库文件的页大小：%1").arg(engineText(db));
+            if (!metByStep()) why = QStringLiteral("不能调整数据库文件的页大小：%1").arg(engineText(db));
             ok = false;
         }
     }
@@ -402,59 +499,57 @@ QString prepareCopy(const QString& file, int version, const QString& values, con
 }
 
 // A byte copy of source into temp (made empty and private beforehand).
-bool copyFileBytes(const QString& source, const QString& temp, QString* why, WorkShown* shown)
+// *fault: what a failed write or read met (rt::stepFault of its errno).
+bool copyFileBytes(const QString& source, const QString& temp, QString* why, WorkShown* shown, StepFault* fault)
 {
+    *fault = StepFault::None;
+    const auto failed = [&](const QString& said, int err) {
+        *fault = stepFault(SQLITE_OK, err);
+        if (*fault == StepFault::None) *fault = StepFault::Other;
+        *why = said;
+        return false;
+    };
     QFile in(source), out(temp);
-    if (!in.open(QIODevice::ReadOnly)) {
-        *why = QStringLiteral("不能读取 %1（%2）").arg(source, in.errorString());
-        return false;
-    }
-    if (!out.open(QIODevice::WriteOnly | QIODevice::ExistingOnly)) {
-        *why = QStringLiteral("不能写入 %1（%2）").arg(temp, out.errorString());
-        return false;
-    }
-    const auto writeFailedText = [] { return QStringLiteral("写入数据库文件时出错（%1）").arg(systemError()); };
+    if (!in.open(QIODevice::ReadOnly))
+        return failed(QStringLiteral("不能读取 %1（%2）").arg(source, in.errorString()), errno);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::ExistingOnly))
+        return failed(QStringLiteral("不能写入 %1（%2）").arg(temp, out.errorString()), errno);
+    const auto writeFailed = [&] {
+        const int err = errno;
+        return failed(QStringLiteral("写入数据库文件时出错（%1）").arg(fileErrorText(err)), err);
+    };
     qint64 copied = 0;
     const auto copiedMore = [&](qint64 n) {
         copied += n;
         tick(shown);
-        if (copyHook() && !copyHook()(copied)) {
-            *why = QStringLiteral("复制数据库文件时出错");
-            return false;
-        }
+        if (copyHook() && !copyHook()(copied)) return failed(QStringLiteral("复制数据库文件时出错"), EIO);
         return true;
     };
     // Inside the system, a megabyte at a time: no pass through this
     // process's memory. A file system that cannot is copied block by block.
     for (;;) {
         const ssize_t n = ::copy_file_range(in.handle(), nullptr, out.handle(), nullptr, 1 << 20, 0);
-        if (n == 0) return true;
+        if (n == 0) {
+            copyIsWhole(temp);
+            return true;
+        }
         if (n < 0) {
             if (copied == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) break;
-            *why = writeFailedText();
-            return false;
+            return writeFailed();
         }
         if (!copiedMore(n)) return false;
     }
     QByteArray block(1 << 20, Qt::Uninitialized);
     for (;;) {
         const qint64 n = in.read(block.data(), block.size());
-        if (n < 0) {
-            *why = QStringLiteral("读取备份文件时出错（%1）").arg(in.errorString());
-            return false;
-        }
+        if (n < 0) return failed(QStringLiteral("读取备份文件时出错（%1）").arg(in.errorString()), errno);
         if (n == 0) break;
-        if (out.write(block.constData(), n) != n) {
-            *why = writeFailedText();
-            return false;
-        }
+        if (out.write(block.constData(), n) != n) return writeFailed();
         if (!copiedMore(n)) return false;
     }
     // A scratch copy, read back by this run alone: not flushed to the disk.
-    if (!out.flush()) {
-        *why = writeFailedText();
-        return false;
-    }
+    if (!out.flush()) return writeFailed();
+    copyIsWhole(temp);
     return true;
 }
 
@@ -488,7 +583,7 @@ LogState checkpoint(const QString& target, QString* why, WorkShown* shown)
 // a reader of another desk may keep the checkpoint from running for long,
 // and until the log is flushed the file holds the old data whole. On the
 // worker thread: the window moves meanwhile.
-bool copyIntoLive(const QString& target, const QString& file, QString* why, WorkShown* shown)
+bool copyIntoLive(const QString& target, const QString& file, QString* why, WorkShown* shown, StepFault* fault = nullptr)
 {
     return onWorkerThread(shown, [&] {
         // Both as the program's own connections read and write.
@@ -497,7 +592,7 @@ bool copyIntoLive(const QString& target, const QString& file, QString* why, Work
         sqlite3_exec(live, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
         sqlite3* source = openTunedConnection(file, SQLITE_OPEN_READONLY, why);
         // Off the showing thread: the window moves from there meanwhile.
-        const bool ok = source && copyPages(live, source, why, nullptr);
+        const bool ok = source && copyPages(live, source, why, nullptr, fault);
         sqlite3_close(source);
         sqlite3_close(live);
         return ok;
@@ -611,7 +706,7 @@ qint64 bytesOnDisk(const QString& file)
 // The check: whether the backup at source may be restored over t's
 // database, found before anything is written. *real: the file its name
 // leads to, beside which the engine keeps its logs. Empty when it may.
-QString sourceProblem(Transaction& t, const QString& source, QString* real)
+QString sourceProblem(Transaction& t, const QString& source, QString* real, qint64* upgradeRoom, qint64* growth)
 {
     const QFileInfo src(source);
     if (source.isEmpty() || !src.isFile()) return QStringLiteral("备份文件不存在：%1").arg(source);
@@ -639,32 +734,44 @@ QString sourceProblem(Transaction& t, const QString& source, QString* real)
     if (!inUse) return notConnectedText();
     // Read only; what it finds is checked again on the copy.
     const DatabaseIdentity id = inspectDatabase(*real, schemaVersion(), true);
-    return roomProblem(t.databaseFile(), src.size(), pageSizeOf(inUse), id.ours ? id.upgradeRoom : 0,
-                       id.ours ? id.upgradeGrowth : 0);
+    *upgradeRoom = id.ours ? id.upgradeRoom : 0;
+    *growth = id.ours ? id.upgradeGrowth : 0;
+    return roomProblem(t.databaseFile(), src.size(), pageSizeOf(inUse), *upgradeRoom, *growth);
 }
 
 // The stage: the backup at real copied beside the live file at target into
 // *copy, and made there what the live file may take: whole, this program's,
 // sound, upgraded, with the live file's tables and page size. Empty when it
 // is. *rebuilt: the tables whose indexes were built again from their rows.
+// *fault: what a step met on the way, where one failed for it (a full disk,
+// an I/O error…) and not for what the backup holds: the backup is not named.
 QString stage(const QString& real, const QString& source, const QString& target, const QStringList& liveTables,
-              int livePageSize, QString* copy, QStringList* rebuilt, WorkShown* shown)
+              int livePageSize, QString* copy, QStringList* rebuilt, WorkShown* shown, StepFault* fault)
 {
     QString why;
     *copy = createPrivateTemporary(target, QStringLiteral("part"), &why);
-    if (copy->isEmpty() || !copyFileBytes(real, *copy, &why, shown)) return why;
+    if (copy->isEmpty()) {
+        *fault = stepFault(SQLITE_OK, errno);
+        return why;
+    }
+    if (!copyFileBytes(real, *copy, &why, shown, fault)) return why;
     tick(shown);
     if (const QString problem = checkWhole(*copy); !problem.isEmpty()) return QStringLiteral("%1：%2").arg(problem, source);
     const DatabaseIdentity id = inspectDatabase(*copy);
+    if (metOnTheWay(id.fault)) {
+        *fault = id.fault;
+        return id.problem;
+    }
     if (!id.ours || !id.problem.isEmpty())
         return id.ours ? id.problem : QStringLiteral("不是本系统的数据库：%1").arg(source);
     QString values;
     IndexFindings found;
-    const QString problem = rebuildAndCheck(*copy, &values, shown, &found);
+    const QString problem = rebuildAndCheck(*copy, &values, shown, &found, false, fault);
     *rebuilt = found.mismatched;
-    if (!problem.isEmpty()) return QStringLiteral("%1：%2").arg(problem, source);
+    if (!problem.isEmpty()) return metOnTheWay(*fault) ? problem : QStringLiteral("%1：%2").arg(problem, source);
     tick(shown);
-    if (const QString problem = prepareCopy(*copy, id.version, values, liveTables, livePageSize, shown); !problem.isEmpty())
+    if (const QString problem = prepareCopy(*copy, id.version, values, liveTables, livePageSize, shown, fault);
+        !problem.isEmpty())
         return problem;
     tick(shown);
     return {};
@@ -673,10 +780,10 @@ QString stage(const QString& real, const QString& source, const QString& target,
 // The swap: the staged copy into the live file at target (the data in use
 // held meanwhile by the caller); the copy removed once it is in (its room
 // goes to the file's growth at the checkpoint). Empty when the new data are in.
-QString swapIn(const QString& target, QString* copy, WorkShown* shown)
+QString swapIn(const QString& target, QString* copy, WorkShown* shown, StepFault* fault)
 {
     QString why;
-    if (!copyIntoLive(target, *copy, &why, shown)) return notReplacedText(why);
+    if (!copyIntoLive(target, *copy, &why, shown, fault)) return notReplacedText(why);
     // Gigabytes take a while to remove: on the worker thread.
     onWorkerThread(shown, [&] {
         removeWithSidecars(*copy);
@@ -771,6 +878,7 @@ QString liveDamageRefusal(const QString& damage, const QString& existing, const 
 } // namespace
 
 void setRestoreCopyHook(std::function<bool(qint64)> hook) { copyHook() = std::move(hook); }
+void setCopyWholeHook(std::function<void(const QString&)> hook) { copyWholeHook() = std::move(hook); }
 void setRestoreConnectHook(std::function<bool()> hook) { connectHook() = std::move(hook); }
 
 QString backupTargetProblem(const QString& target)
@@ -804,37 +912,48 @@ FileOutcome backupDatabase(Transaction& t, const QString& target, const CopyWork
     // byte is written without that room.
     if (const QString problem = backupRoomProblem(source, folder); !problem.isEmpty()) return notDone(problem);
     const std::unique_ptr<WorkShown> shown = showWork(work.show, QStringLiteral("正在备份数据库…"));
+    const bool existed = QFileInfo::exists(file);
     QString why;
+    StepFault fault = StepFault::None;
     const QString temp = createPrivateTemporary(file, QStringLiteral("part"), &why);
+    if (temp.isEmpty()) fault = stepFault(SQLITE_OK, errno);
     QString refusal;
     IndexFindings found;
     FileOutcome done{true, true, {}};
-    bool full = false, damaged = false;
-    if (!temp.isEmpty() && copyDatabaseTo(source, temp, &why, shown.get(), true, &full)) {
+    if (!temp.isEmpty() && copyDatabaseTo(source, temp, &why, shown.get(), true, &fault)) {
         // The copy is the club's data whatever the restore would say of it.
-        refusal = restoreRefusalOf(temp, shown.get(), &found, &damaged);
+        refusal = restoreRefusalOf(temp, shown.get(), &found, &fault);
         // The copy holds the live file's pages: what its indexes lack, the
         // live file's lack, and it answers from them. Mended there, the
         // backup is taken again of the mended data.
-        if (!found.mended.isEmpty()) {
+        if (!metOnTheWay(fault) && !found.mended.isEmpty()) {
             QList<IndexDamage> damage;
             done.liveNotMended = mendLiveIndexes(t.databaseFile(), found.mismatched, &done.liveMended, &damage, shown.get());
-            if (!done.liveMended.isEmpty() && copyDatabaseTo(source, temp, &why, shown.get(), true, &full))
-                refusal = restoreRefusalOf(temp, shown.get(), &found, &damaged);
+            if (!done.liveMended.isEmpty() && copyDatabaseTo(source, temp, &why, shown.get(), true, &fault))
+                refusal = restoreRefusalOf(temp, shown.get(), &found, &fault);
         }
+        if (metOnTheWay(fault)) why = refusal;
     }
-    if (!why.isEmpty()) {
+    // A copy that could not be finished or read to its end says nothing of
+    // the live file and replaces nothing: it goes, and what stopped it is
+    // said as what it is (a full disk with the room the backup takes).
+    if (temp.isEmpty() || metOnTheWay(fault) || !why.isEmpty()) {
+        // Not whole by the one rule of written files: it goes.
+        if (!temp.isEmpty()) placeWritten(temp, file, false, false, true);
         removeWithSidecars(temp);
-        FileOutcome failure = notDone(full ? backupRoomText(source, folder) : why);
+        QString said = fault == StepFault::DiskFull ? backupRoomText(source, folder) : why;
+        if (existed) said += QStringLiteral("\n原来的文件 %1 没有改变。").arg(QDir::toNativeSeparators(file));
+        FileOutcome failure = notDone(said);
+        failure.cause = metOnTheWay(fault) && fault != StepFault::Other ? faultText(fault) : why;
         failure.liveMended = done.liveMended;
         return failure;
     }
     // A damaged copy never takes the name: what is there stays as it was.
-    damaged = damaged || !found.damage.isEmpty();
-    const bool existed = QFileInfo::exists(file);
+    const bool damaged = fault == StepFault::Damage || !found.damage.isEmpty();
     QString placed;
     if (const int err = placeWritten(temp, file, true, damaged, true, &placed); err != 0) {
         FileOutcome failure = notDone(QStringLiteral("不能替换文件 %1（%2）").arg(file, fileErrorText(err)));
+        failure.cause = fileErrorText(err);
         failure.liveMended = done.liveMended;
         return failure;
     }
@@ -895,24 +1014,42 @@ FileOutcome restoreDatabase(Transaction& t, const QString& source, const CopyWor
     // the room is counted.
     removeLeftovers(knownFolders(t, work, QString()));
     QString real;
-    if (const QString problem = sourceProblem(t, source, &real); !problem.isEmpty()) return failed(problem);
+    qint64 upgradeRoom = 0, growth = 0;
+    if (const QString problem = sourceProblem(t, source, &real, &upgradeRoom, &growth); !problem.isEmpty())
+        return failed(problem);
     sqlite3* const inUse = t.handle();
     const int livePageSize = pageSizeOf(inUse);
     const QStringList liveTables = tablesOf(inUse);
+    QString staged, previous;
+    // A step that failed on what it met (a full disk, an I/O error…) is said
+    // as that, a full disk with the room the restore takes and what is free
+    // now (its own copy counted as free: it goes), never as the backup's.
+    StepFault fault = StepFault::None;
+    const auto failedBy = [&](const QString& why) {
+        QString said = why;
+        if (fault == StepFault::DiskFull)
+            if (const QString room =
+                    roomProblem(target, QFileInfo(real).size(), livePageSize, upgradeRoom, growth, bytesOnDisk(staged));
+                !room.isEmpty())
+                said = room;
+        FileOutcome failure = failed(said);
+        failure.cause = metOnTheWay(fault) && fault != StepFault::Other ? faultText(fault) : said;
+        return failure;
+    };
 
     // Staged beside the live file while it stays in use; the scratch files
     // go on every way out.
     const QString title = QStringLiteral("正在恢复数据库…");
     std::unique_ptr<WorkShown> shown = showWork(work.show, title);
-    QString staged, previous;
     QStringList rebuilt;
     const auto removeScratch = qScopeGuard([&] {
         removeWithSidecars(staged);
         removeWithSidecars(previous);
     });
-    if (const QString problem = stage(real, source, target, liveTables, livePageSize, &staged, &rebuilt, shown.get());
+    if (const QString problem =
+            stage(real, source, target, liveTables, livePageSize, &staged, &rebuilt, shown.get(), &fault);
         !problem.isEmpty())
-        return failed(problem);
+        return failedBy(problem);
     // Its upgrade may have grown the copy past what the room was reckoned
     // for; the copy, which goes on a refusal, counted as free.
     if (const QString problem = roomProblem(target, QFileInfo(staged).size(), livePageSize, 0, 0, bytesOnDisk(staged));
@@ -940,7 +1077,7 @@ FileOutcome restoreDatabase(Transaction& t, const QString& source, const CopyWor
     QString why;
     HeldData held(target, &why);
     if (!held.held()) return failed(notReplacedText(why));
-    if (const QString problem = swapIn(target, &staged, shown.get()); !problem.isEmpty()) return failed(problem);
+    if (const QString problem = swapIn(target, &staged, shown.get(), &fault); !problem.isEmpty()) return failedBy(problem);
     if (const QString problem = reconnect(t, shown.get(), work.show); !problem.isEmpty()) {
         const QString reason = returnHeldData(t, target, held, problem, &previous, shown.get(), work.show);
         return failed(reason, t.isConnected());

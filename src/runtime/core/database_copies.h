@@ -6,6 +6,7 @@
 // restore's copy beside the live file is the program's scratch, never
 // flushed: it goes into the live file in one write transaction of the
 // engine's, whose commit is flushed.
+#include "runtime/core/engine_text.h"
 #include "runtime/core/work_shown.h"
 
 #include <QString>
@@ -28,9 +29,9 @@ sqlite3* openTunedConnection(const QString& file, int flags, QString* why = null
 // through the engine's page copy in large steps, in one read snapshot of
 // source, no log file beside it; flushed to the disk when durable. A
 // connection that holds the write lock cannot be the source: the copy is
-// read through another. *full: it failed for want of room.
+// read through another. *fault: what it failed on (rt::stepFault).
 bool copyDatabaseTo(sqlite3* source, const QString& file, QString* why, WorkShown* shown, bool durable = true,
-                    bool* full = nullptr);
+                    StepFault* fault = nullptr);
 
 // What the caller lends a backup or a restore.
 struct CopyWork {
@@ -43,8 +44,11 @@ struct CopyWork {
 
 struct FileOutcome {
     bool ok = false;
-    bool connected = true;  // the transaction is connected afterwards
-    QString reason;         // why not, for the operator
+    bool connected = true; // the transaction is connected afterwards
+    QString reason;        // why not, for the operator
+    // What stopped it on the way, in short words for the operation log (磁盘空间
+    // 不足, 读写数据库文件时出错…); empty for a refusal and for damage found.
+    QString cause = {};
     bool cancelled = false; // stopped by the operator: nothing to tell him
     QString notice = {};    // a backup the restore would refuse: why
     // The tables whose indexes did not hold what their rows call for: built
@@ -114,6 +118,10 @@ FileOutcome restoreDatabase(Transaction& t, const QString& source, const CopyWor
 // Tests break the restore's copy: called after each block with the bytes
 // copied so far; false fails the copy there. Empty removes the hook.
 void setRestoreCopyHook(std::function<bool(qint64)> hook);
+// Tests fill the disk the moment a copy is whole on it (a backup's, the copy
+// kept before an upgrade, the restore's beside the live file), before it is
+// read: called with the copy's name. Empty removes the hook.
+void setCopyWholeHook(std::function<void(const QString&)> hook);
 // Tests break the restore's new connection: called once the new data are in
 // the file; false fails the connection there. Empty removes the hook.
 void setRestoreConnectHook(std::function<bool()> hook);

@@ -48,6 +48,74 @@ QString engineText(int rc, const QString& detail)
     return words;
 }
 
+StepFault stepFault(int rc, int systemErrno, bool foundDamage)
+{
+    switch (rc & 0xff) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE: break;
+    case SQLITE_FULL: return StepFault::DiskFull;
+    case SQLITE_IOERR:
+        // The system's refusal for want of room comes up as an I/O error.
+        if (isDiskFull(systemErrno)) return StepFault::DiskFull;
+        return rc == SQLITE_IOERR_NOMEM ? StepFault::NoMemory : StepFault::IoError;
+    case SQLITE_NOMEM: return StepFault::NoMemory;
+    case SQLITE_CANTOPEN: return isDiskFull(systemErrno) ? StepFault::DiskFull : StepFault::CannotOpen;
+    case SQLITE_PERM: return StepFault::CannotOpen;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_PROTOCOL: return StepFault::Busy;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return StepFault::Damage;
+    case SQLITE_CONSTRAINT:
+        // A rebuild that meets a unique key twice: the file's own index said
+        // it was once.
+        return rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY || rc == SQLITE_CONSTRAINT_ROWID
+            ? StepFault::Damage
+            : StepFault::Other;
+    default: return StepFault::Other;
+    }
+    // A step outside the engine: what the system said.
+    if (isDiskFull(systemErrno)) return StepFault::DiskFull;
+    switch (systemErrno) {
+    case 0: return foundDamage ? StepFault::Damage : StepFault::None;
+    case EIO: return StepFault::IoError;
+    case ENOMEM: return StepFault::NoMemory;
+    case ENOENT:
+    case EACCES:
+    case EPERM:
+    case EROFS: return StepFault::CannotOpen;
+    case EBUSY:
+    case EAGAIN: return StepFault::Busy;
+    default: return StepFault::Other;
+    }
+}
+
+StepFault stepFault(sqlite3* db)
+{
+    if (!db) return StepFault::NoMemory;
+    // The system's errno is kept from the last call that failed, which may
+    // be long past: it explains only a failure the engine says came from it.
+    const int rc = sqlite3_extended_errcode(db);
+    const bool fromSystem = (rc & 0xff) == SQLITE_IOERR || (rc & 0xff) == SQLITE_CANTOPEN;
+    return stepFault(rc, fromSystem ? sqlite3_system_errno(db) : 0);
+}
+
+QString faultText(StepFault fault)
+{
+    switch (fault) {
+    case StepFault::None: return {};
+    case StepFault::Damage: return damagedFileText();
+    case StepFault::DiskFull: return engineText(SQLITE_FULL);
+    case StepFault::IoError: return engineText(SQLITE_IOERR);
+    case StepFault::NoMemory: return engineText(SQLITE_NOMEM);
+    case StepFault::CannotOpen: return engineText(SQLITE_CANTOPEN);
+    case StepFault::Busy: return engineText(SQLITE_BUSY);
+    case StepFault::Other: break;
+    }
+    return engineText(SQLITE_ERROR);
+}
+
 QString damagedFileText() { return QStringLiteral("数据库文件已损坏"); }
 
 QString notConnectedText() { return QStringLiteral("数据库未连接"); }
@@ -58,10 +126,7 @@ QString engineText(sqlite3* db)
     const int rc = sqlite3_extended_errcode(db);
     // A write the system refused for want of room (a full disk, a quota, a
     // file size limit) is a full disk to the operator.
-    if ((rc & 0xff) == SQLITE_IOERR) {
-        const int err = sqlite3_system_errno(db);
-        if (isDiskFull(err)) return engineText(SQLITE_FULL);
-    }
+    if ((rc & 0xff) == SQLITE_IOERR && stepFault(db) == StepFault::DiskFull) return engineText(SQLITE_FULL);
     return engineText(rc, QString::fromUtf8(sqlite3_errmsg(db)));
 }
 

@@ -161,6 +161,12 @@ QString damagedCopyName(const QString& target, const QDateTime& at)
         + at.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".bak");
 }
 
+bool isKeptDamagedCopy(const QString& path)
+{
+    static const QRegularExpression kept(QStringLiteral("损坏-[0-9]{8}-[0-9]{6}\\.bak$"));
+    return kept.match(QFileInfo(path).fileName()).hasMatch();
+}
+
 int placeWritten(const QString& temporary, const QString& target, bool whole, bool damaged, bool keepsTrace, QString* placed)
 {
     if (placed) placed->clear();

@@ -41,7 +41,9 @@ int renameDurably(const QString& from, const QString& to);
 // What becomes of a file the program has written under a temporary name
 // beside the one it is meant to take (a backup, an export, the copy kept
 // before an upgrade). It takes that name, over whatever is there, only when
-// it is whole (written to its end and on the disk) and holds no damage, so
+// it is whole (written to its end and on the disk, and read to its end where
+// it is read first: a copy whose check met a full disk is not) and holds
+// no damage found by a reading (rt::stepFault), so
 // a good file is never replaced by a lesser one. A damaged one that keeps
 // the only trace of what was (a backup of a damaged database) is kept
 // beside under a name that says so, never under the name asked for; any
@@ -51,6 +53,8 @@ WrittenFate fateOfWritten(bool whole, bool damaged, bool keepsTrace);
 // The name a damaged copy meant for target is kept under, beside it:
 // "<name>损坏-yyyyMMdd-hhmmss.bak", at the moment given.
 QString damagedCopyName(const QString& target, const QDateTime& at);
+// Whether path names such a kept damaged copy.
+bool isKeptDamagedCopy(const QString& path);
 // The temporary put where fateOfWritten says, durably: 0, or the system's
 // errno value (the temporary then removed). *placed: the name it has now,
 // empty when it went.

@@ -222,7 +222,8 @@ struct Index {
     bool unique = false;
     std::vector<Sums> rowSums, entrySums;
     bool outOfOrder = false, damaged = false;
-    bool unproven = false; // no reading of its entries alone: built again on trust of nothing
+    StepFault fault = StepFault::None; // why damaged: the engine's verdict, or what it met
+    bool unproven = false;             // no reading of its entries alone: built again on trust of nothing
     // Of an index whose sums differ: the rows it lacks, the rows its entries
     // name that the table lacks, and those whose values the entries do not hold.
     std::vector<sqlite3_int64> lacking, lost, changed;
@@ -237,6 +238,7 @@ struct Table {
     quint64 width = kBucket;
     size_t buckets = 1;
     std::atomic<bool> rowsDamaged{false};
+    std::atomic<StepFault> rowsFault{StepFault::None};
     size_t bucketOf(sqlite3_int64 rowid) const
     {
         if (rowid <= first) return 0;
@@ -313,6 +315,7 @@ public:
         return got > 0;
     }
     bool failed() const { return failed_; }
+    StepFault fault() const { return fault_; }
 
 private:
     // The entries after the last one whose keys before term equal its own
@@ -338,6 +341,7 @@ private:
     }
     bool fail()
     {
+        fault_ = stepFault(db_);
         failed_ = done_ = true;
         return false;
     }
@@ -347,7 +351,21 @@ private:
     const Index& index_;
     std::vector<PreviousValue> last_;
     bool begun_ = false, done_ = false, failed_ = false;
+    StepFault fault_ = StepFault::None;
 };
+
+// Index or table marked unreadable, with what the engine said on db.
+void failIndex(Index& index, StepFault fault)
+{
+    index.damaged = true;
+    if (index.fault == StepFault::None || index.fault == StepFault::Damage) index.fault = fault;
+}
+void failRows(Table& table, sqlite3* db)
+{
+    StepFault none = StepFault::None;
+    table.rowsFault.compare_exchange_strong(none, stepFault(db));
+    table.rowsDamaged = true;
+}
 
 // The hash of an entry, its keys and rowid.
 quint64 entryHash(sqlite3_stmt* st, int n)
@@ -402,7 +420,7 @@ void readEntries(sqlite3* db, const Table& table, Index& index, const std::atomi
         });
         if (!more) break;
     }
-    if (pages.failed()) index.damaged = true;
+    if (pages.failed()) failIndex(index, pages.fault());
 }
 
 // The rows of bucket b: the entry each calls for in every index it belongs in.
@@ -413,7 +431,7 @@ void readRows(sqlite3* db, Table& table, size_t b)
                                .toUtf8();
     Statement rows(db, sql);
     if (!rows.prepared()) {
-        table.rowsDamaged = true;
+        failRows(table, db);
         return;
     }
     sqlite3_bind_int64(rows.st(), 1, table.low(b));
@@ -429,7 +447,7 @@ void readRows(sqlite3* db, Table& table, size_t b)
             ++index.rowSums[b].count;
         }
     }
-    if (rc != SQLITE_DONE) table.rowsDamaged = true;
+    if (rc != SQLITE_DONE) failRows(table, db);
 }
 
 // The rows of bucket b that lack their entry in index, in one read.
@@ -452,14 +470,14 @@ void findLacking(sqlite3* db, const Table& table, Index& index, size_t b)
     const QByteArray sql = lackingSql(table.name, index, QStringLiteral("BETWEEN ? AND ?"));
     Statement rows(db, sql);
     if (!rows.prepared()) {
-        index.damaged = true;
+        failIndex(index, stepFault(db));
         return;
     }
     sqlite3_bind_int64(rows.st(), 1, table.low(b));
     sqlite3_bind_int64(rows.st(), 2, table.high(b));
     int rc;
     while ((rc = rows.step()) == SQLITE_ROW) index.lacking.push_back(sqlite3_column_int64(rows.st(), 0));
-    if (rc != SQLITE_DONE) index.damaged = true;
+    if (rc != SQLITE_DONE) failIndex(index, stepFault(db));
 }
 
 // The entries of index in the buckets taken, each page in one read with the
@@ -476,7 +494,7 @@ void checkEachEntry(sqlite3* db, const Table& table, Index& index, const std::ve
                                   .toUtf8();
     Statement row(db, lookup);
     if (!row.prepared()) {
-        index.damaged = true;
+        failIndex(index, stepFault(db));
         return;
     }
     const int n = int(index.keys.size());
@@ -496,7 +514,7 @@ void checkEachEntry(sqlite3* db, const Table& table, Index& index, const std::ve
                 return;
             }
             if (found != SQLITE_ROW) {
-                index.damaged = true;
+                failIndex(index, stepFault(db));
                 return;
             }
             quint64 has = 0xcbf29ce484222325ULL;
@@ -506,7 +524,7 @@ void checkEachEntry(sqlite3* db, const Table& table, Index& index, const std::ve
         sqlite3_reset(row.st());
         if (!more) break;
     }
-    if (pages.failed()) index.damaged = true;
+    if (pages.failed()) failIndex(index, pages.fault());
 }
 
 // The buckets of index whose sums differ; all of them for one out of order.
@@ -637,14 +655,31 @@ void runOn(const std::vector<sqlite3*>& readers, const std::vector<std::function
     for (std::thread& t : threads) t.join();
 }
 
-// What the readings of tables found, into *found; false for a damaged file.
+// Why the readings of tables failed: what the engine met on the way before
+// damage it found, for a reading met by a fault did not run to its end.
+StepFault failureOf(const std::deque<Table>& tables)
+{
+    StepFault said = StepFault::None;
+    const auto note = [&](StepFault f) {
+        if (f == StepFault::None) f = StepFault::Damage;
+        if (said == StepFault::None || said == StepFault::Damage) said = f;
+    };
+    for (const Table& table : tables) {
+        if (table.rowsDamaged) note(table.rowsFault);
+        for (const Index& index : table.indexes)
+            if (index.damaged) note(index.fault);
+    }
+    return said;
+}
+
+// What the readings of tables found, into *found; false for a reading that
+// failed (found->fault says why).
 bool collectFindings(std::deque<Table>& tables, IndexFindings* found)
 {
+    if ((found->fault = failureOf(tables)) != StepFault::None) return false;
     for (const Table& table : tables) {
-        if (table.rowsDamaged) return false;
         std::vector<sqlite3_int64> lost, changed;
         for (const Index& index : table.indexes) {
-            if (index.damaged) return false;
             if (index.unproven) {
                 found->rebuild << index.name;
                 continue;
@@ -666,15 +701,16 @@ bool collectFindings(std::deque<Table>& tables, IndexFindings* found)
 }
 
 // The readers: several connections at once, each its own, reading the file
-// where it lies in the system's cache. Empty when one cannot be opened.
-std::vector<sqlite3*> openReaders(const QString& file, const IndexReading& how)
+// where it lies in the system's cache. Empty when one cannot be opened
+// (*fault: what it met).
+std::vector<sqlite3*> openReaders(const QString& file, const IndexReading& how, StepFault* fault)
 {
     std::vector<sqlite3*> readers;
     // The live file is read behind the operator's work: two readers.
     const unsigned n = how.live ? 2u : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     for (unsigned i = 0; i < n; ++i) {
         // Each used by its one thread alone: no lock taken on every call.
-        sqlite3* r = openConnection(file, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+        sqlite3* r = openConnection(file, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr, fault);
         if (!r) break;
         readers.push_back(r);
     }
@@ -731,13 +767,22 @@ bool readIndexes(const QString& file, IndexFindings* found, QString* problem, co
 {
     *found = {};
     *problem = damagedFileText();
-    std::vector<sqlite3*> readers = openReaders(file, how);
+    std::vector<sqlite3*> readers = openReaders(file, how, &found->fault);
     const auto closeReaders = qScopeGuard([&] {
         for (sqlite3* r : readers) sqlite3_close(r);
     });
-    if (readers.empty()) return false;
+    if (readers.empty()) {
+        if (found->fault == StepFault::None) found->fault = StepFault::CannotOpen;
+        *problem = faultText(found->fault);
+        return false;
+    }
     std::deque<Table> tables;
-    if (!describeTables(readers.front(), how.only, tables, found)) return false;
+    if (!describeTables(readers.front(), how.only, tables, found)) {
+        found->fault = stepFault(readers.front());
+        if (found->fault == StepFault::None) found->fault = StepFault::Damage;
+        if (found->fault != StepFault::Damage) *problem = engineText(readers.front());
+        return false;
+    }
     // The rows bucket by bucket and each index's entries, all at once.
     std::vector<std::function<void(sqlite3*)>> work;
     for (Table& table : tables) {
@@ -767,7 +812,10 @@ bool readIndexes(const QString& file, IndexFindings* found, QString* problem, co
         *problem = QStringLiteral("检查已停止");
         return false;
     }
-    if (!collectFindings(tables, found)) return false;
+    if (!collectFindings(tables, found)) {
+        if (found->fault != StepFault::Damage) *problem = faultText(found->fault);
+        return false;
+    }
     problem->clear();
     return true;
 }

@@ -7,6 +7,8 @@
 // misses, which a rebuild mends) from a loss (entries of rows the table no
 // longer holds, or of values its rows no longer hold), and both from
 // another connection's write between two reads.
+#include "runtime/core/engine_text.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -45,6 +47,10 @@ struct IndexFindings {
     // again before it is built.
     QHash<QString, QList<qint64>> lackingRows;
     QList<IndexDamage> damage;
+    // Why a reading that failed did: Damage (a table or an index the engine
+    // found damaged), or what it met on the way (a full disk, an I/O error…),
+    // which says nothing of the file.
+    StepFault fault = StepFault::None;
 };
 
 // How a reading of the indexes goes.
@@ -64,8 +70,8 @@ struct IndexReading {
 // reader keeps the log from going back into the file; another connection's
 // writes meanwhile make a bucket differ, which its second reading, each read
 // of it in one state of the file, tells from a fault. False, with *problem
-// set, when a table or an index cannot be read (a damaged file), or when
-// stopped.
+// set, when a table or an index cannot be read (found->fault says why: a
+// damaged file, or what the reading met), or when stopped.
 bool readIndexes(const QString& file, IndexFindings* found, QString* problem, const IndexReading& how);
 bool readIndexes(const QString& file, IndexFindings* found, QString* problem, bool live = false,
                  const QStringList& only = {});

@@ -39,10 +39,12 @@ QStringList tablesOf(sqlite3* db)
     return names;
 }
 
-sqlite3* openConnection(const QString& file, int flags, QString* why)
+sqlite3* openConnection(const QString& file, int flags, QString* why, StepFault* fault)
 {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, nullptr) != SQLITE_OK) {
+        if (fault)
+            *fault = !db ? StepFault::NoMemory : stepFault(db) == StepFault::None ? StepFault::CannotOpen : stepFault(db);
         if (why) *why = QStringLiteral("数据库文件打不开：%1").arg(engineText(db));
         sqlite3_close(db);
         return nullptr;

@@ -11,6 +11,8 @@ struct sqlite3_stmt;
 
 namespace rt {
 
+enum class StepFault;
+
 // A prepared statement, finalized with its scope.
 class Statement {
 public:
@@ -39,8 +41,9 @@ QStringList tablesOf(sqlite3* db);
 constexpr int kBusyWaitMs = 10000;
 
 // A connection of its own on file: it waits kBusyWaitMs for another's lock.
-// Null, with *why set when given, when the file cannot be opened.
-sqlite3* openConnection(const QString& file, int flags, QString* why = nullptr);
+// Null, with *why set when given, when the file cannot be opened; *fault,
+// when given, says what it met (rt::stepFault).
+sqlite3* openConnection(const QString& file, int flags, QString* why = nullptr, StepFault* fault = nullptr);
 
 // Removes file and the log files the engine keeps beside it.
 void removeWithSidecars(const QString& file);

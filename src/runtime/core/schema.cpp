@@ -878,14 +878,7 @@ const std::vector<SchemaStep>& schemaSteps()
 
 int schemaVersion() { return schemaSteps().empty() ? 1 : schemaSteps().back().version; }
 
-bool failedForRoom(sqlite3* db)
-{
-    const int rc = sqlite3_extended_errcode(db);
-    if ((rc & 0xff) == SQLITE_FULL) return true;
-    if ((rc & 0xff) != SQLITE_IOERR) return false;
-    const int err = sqlite3_system_errno(db);
-    return isDiskFull(err);
-}
+bool failedForRoom(sqlite3* db) { return stepFault(db) == StepFault::DiskFull; }
 
 qint64 roomToWorkAfterUpgrade(qint64 fileBytes) { return std::max<qint64>(50 << 20, fileBytes / 10); }
 
@@ -917,6 +910,7 @@ DatabaseIdentity inspectDatabase(const QString& file, int currentVersion, bool w
                                .toUtf8();
     const int rc = sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     if (rc != SQLITE_OK) {
+        id.fault = db ? stepFault(db) : stepFault(rc);
         id.problem = QStringLiteral("数据库文件打不开：%1").arg(db ? engineText(db) : engineText(rc));
         sqlite3_close(db);
         return id;
@@ -943,6 +937,7 @@ DatabaseIdentity inspectDatabase(const QString& file, int currentVersion, bool w
         id.upgradeGrowth = growthOf(db, version);
     }
     if (!ok) {
+        id.fault = stepFault(db);
         switch (sqlite3_errcode(db)) {
         case SQLITE_NOTADB: id.problem = QStringLiteral("不是本系统的数据库：%1").arg(file); break;
         case SQLITE_CORRUPT: id.problem = QStringLiteral("数据库已损坏：%1").arg(file); break;
@@ -1168,7 +1163,7 @@ QString keepCopyOf(sqlite3* db, const QString& file, int from, QString* error, W
         return QString();
     };
     const auto refusedFor = [&](int err) {
-        *forRoom = isDiskFull(err);
+        *forRoom = stepFault(SQLITE_OK, err) == StepFault::DiskFull;
         return refused(*forRoom ? roomText(db, from, true, true, file) : fileErrorText(err));
     };
     const QString temp = createPrivateTemporary(file, QStringLiteral("part"));
@@ -1180,16 +1175,18 @@ QString keepCopyOf(sqlite3* db, const QString& file, int from, QString* error, W
     // program's do, takes every page of the data db holds (the last ones
     // committed) through the engine's page copy.
     QString why;
-    bool full = false;
+    StepFault fault = StepFault::None;
     sqlite3* copier = openTunedConnection(file, SQLITE_OPEN_READWRITE, &why);
     if (copier && shown) shown->watch(copier);
-    const bool copied = copier && copyDatabaseTo(copier, temp, &why, shown, true, &full);
+    const bool copied = copier && copyDatabaseTo(copier, temp, &why, shown, true, &fault);
     if (copier && shown) shown->forget(copier);
     sqlite3_close(copier);
+    // A copy that could not be finished goes, and never replaces one there.
     if (!copied) {
+        placeWritten(temp, kept, false, false, false);
         removeTemp();
-        *forRoom = full;
-        return refused(full ? roomText(db, from, true, true, file) : why);
+        *forRoom = fault == StepFault::DiskFull;
+        return refused(*forRoom ? roomText(db, from, true, true, file) : why);
     }
     struct stat st0 { };
     if (::stat(QFile::encodeName(file).constData(), &st0) == 0 && ::chmod(name.constData(), st0.st_mode & 07777) != 0) {

@@ -3,6 +3,7 @@
 // (application_id) and which schema it has (user_version). A database of an
 // earlier version is brought up to date on connect by the steps in
 // schema.cpp, in one transaction, after a copy of it is kept beside it.
+#include "runtime/core/engine_text.h"
 #include "runtime/core/work_shown.h"
 
 #include <QString>
@@ -51,6 +52,8 @@ struct DatabaseIdentity {
     int version = 0;      // its schema version (1 for one delivered before versions were kept)
     QString problem;      // why it cannot be used, when it cannot
     bool forRoom = false; // it cannot be read for want of room on its disk
+    // What its reading met where it failed (rt::stepFault).
+    StepFault fault = StepFault::None;
     // With withRoom, the room its upgrade to currentVersion needs beside
     // it, a copy left out: the log of its one transaction (0 when it needs
     // none); reckoned from the tables the steps write, which it reads.

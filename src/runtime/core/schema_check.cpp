@@ -15,16 +15,25 @@ extern const char* const kProgramSchema;
 
 namespace {
 
+// What a reading of the schema met where it failed, for schemaDifference:
+// a schema read in part differs from the program's by what it missed.
+thread_local StepFault schemaReadFault = StepFault::None;
+
 // The rows of a statement (a PRAGMA or a SELECT without parameters), each
 // column as text; a null is a null QString.
 QList<QStringList> rowsOf(sqlite3* db, const QString& sql)
 {
     QList<QStringList> rows;
     Statement st(db, sql.toUtf8());
-    while (st.prepared() && st.step() == SQLITE_ROW) {
+    int rc = SQLITE_DONE;
+    while (st.prepared() && (rc = st.step()) == SQLITE_ROW) {
         QStringList row;
         for (int i = 0; i < sqlite3_column_count(st.st()); ++i) row << columnText(st.st(), i);
         rows << row;
+    }
+    if ((!st.prepared() || rc != SQLITE_DONE) && schemaReadFault == StepFault::None) {
+        schemaReadFault = stepFault(db);
+        if (schemaReadFault == StepFault::None) schemaReadFault = StepFault::Other;
     }
     return rows;
 }
@@ -147,8 +156,10 @@ QString tableDifference(sqlite3* db, sqlite3* own, const Object& expected, const
 
 } // namespace
 
-QString schemaDifference(sqlite3* db, bool makeMissing, QStringList* missing)
+QString schemaDifference(sqlite3* db, bool makeMissing, QStringList* missing, StepFault* fault)
 {
+    if (fault) *fault = StepFault::None;
+    schemaReadFault = StepFault::None;
     sqlite3* own = nullptr;
     QString problem;
     char* error = nullptr;
@@ -190,7 +201,9 @@ QString schemaDifference(sqlite3* db, bool makeMissing, QStringList* missing)
             } else if (!makeMissing) {
                 if (missing) *missing << w.name;
             } else if (sqlite3_exec(db, w.sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-                // Made as the program makes it (an index from the rows).
+                // Made as the program makes it (an index from the rows); a
+                // key twice is the data's own.
+                if (fault && stepFault(db) != StepFault::Damage) *fault = stepFault(db);
                 problem = (index ? QStringLiteral("不能建立索引 %1（%2）") : QStringLiteral("不能建立触发器 %1（%2）"))
                               .arg(w.name, rt::engineText(db));
             }
@@ -209,6 +222,10 @@ QString schemaDifference(sqlite3* db, bool makeMissing, QStringList* missing)
             problem = QStringLiteral("有本程序没有的视图 %1").arg(h.name);
     }
     sqlite3_close(own);
+    if (schemaReadFault != StepFault::None) {
+        if (fault) *fault = schemaReadFault;
+        return QStringLiteral("数据库结构不能读取：%1").arg(faultText(schemaReadFault));
+    }
     return problem;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Whether a database's schema is this program's own: db/schema.sql as built
 // into the program, which every upgrade step also writes.
+#include "runtime/core/engine_text.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,7 +16,9 @@ namespace rt {
 // trigger, and no table, index, trigger or view the program does not make.
 // An index or trigger of the program's that is missing is made in db, in the
 // caller's transaction; without makeMissing it is named in *missing instead
-// and is no difference.
-QString schemaDifference(sqlite3* db, bool makeMissing = true, QStringList* missing = nullptr);
+// and is no difference. *fault, when given: what the engine met where the
+// schema could not be read through (damage, a full disk…), or where one
+// could not be made for other than the data (a key twice); None otherwise.
+QString schemaDifference(sqlite3* db, bool makeMissing = true, QStringList* missing = nullptr, StepFault* fault = nullptr);
 
 } // namespace rt

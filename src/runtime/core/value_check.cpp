@@ -11,9 +11,18 @@
 
 namespace rt {
 
+namespace {
+// What the engine met on db, where a reading failed.
+QString failedOn(sqlite3* db, StepFault* fault)
+{
+    if (fault) *fault = stepFault(db);
+    return engineText(db);
+}
+} // namespace
+
 // A text or a fraction there is not this program's data, and would come
 // back as something else from every sum.
-QString checkWholeNumbers(sqlite3* db)
+QString checkWholeNumbers(sqlite3* db, StepFault* fault)
 {
     for (const QString& table : tablesOf(db)) {
         QStringList columns;
@@ -32,7 +41,7 @@ QString checkWholeNumbers(sqlite3* db)
             QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1")
                 .arg(tests.join(QStringLiteral(", ")), rt::quotedIdentifier(table), tests.join(QStringLiteral(" OR ")))
                 .toUtf8());
-        if (!st.prepared()) return damagedFileText();
+        if (!st.prepared()) return failedOn(db, fault);
         const int rc = st.step();
         if (rc == SQLITE_ROW) {
             for (int i = 0; i < columns.size(); ++i)
@@ -40,7 +49,7 @@ QString checkWholeNumbers(sqlite3* db)
                     return QStringLiteral("不是本系统的数据：%1的 %2 列中有不是整数的值。")
                         .arg(tableWords(table), columns[i]);
         } else if (rc != SQLITE_DONE) {
-            return damagedFileText();
+            return failedOn(db, fault);
         }
     }
     return {};
@@ -48,12 +57,12 @@ QString checkWholeNumbers(sqlite3* db)
 
 // A card's balance and points are only ever taken while they cover what is
 // taken.
-QString checkNeverWritten(sqlite3* db)
+QString checkNeverWritten(sqlite3* db, StepFault* fault)
 {
     Statement st(db,
                  "SELECT 会员卡号, 卡余额, 卡积分 FROM member_card WHERE 卡余额 < 0 OR 卡积分 < 0 "
                  "ORDER BY 会员卡号 LIMIT 1");
-    if (!st.prepared()) return damagedFileText();
+    if (!st.prepared()) return failedOn(db, fault);
     const int rc = st.step();
     if (rc == SQLITE_ROW) {
         const bool balance = sqlite3_column_int64(st.st(), 1) < 0;
@@ -61,7 +70,7 @@ QString checkNeverWritten(sqlite3* db)
             .arg(tableWords(QStringLiteral("member_card")), balance ? QStringLiteral("卡余额") : QStringLiteral("卡积分"),
                  columnText(st.st(), 0), rt::Money::fromFen(sqlite3_column_int64(st.st(), balance ? 1 : 2)).toString());
     }
-    return rc == SQLITE_DONE ? QString() : damagedFileText();
+    return rc == SQLITE_DONE ? QString() : failedOn(db, fault);
 }
 
 } // namespace rt
