@@ -1,11 +1,20 @@
 #include "runtime/core/lock_wait.h"
 #include "runtime/core/raw_sqlite.h"
 #include "runtime/core/transaction.h"
+#include "runtime/core/work_shown.h"
+#include "runtime/database_work.h"
+#include "runtime/progress.h"
 #include "support/child.h"
 #include "support/database_test.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPalette>
+#include <QPixmap>
+#include <QProgressBar>
 #include <QScopeGuard>
 #include <QThread>
 #include <atomic>
@@ -109,8 +118,7 @@ TEST_F(DeskLockWait, AWriteWaitsWhileOthersCommitAndIsRefusedWhenNothingGoesThro
         QElapsedTimer running;
         running.start();
         while (running.elapsed() < 1200) {
-            if (sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO written (who) VALUES ('other')", nullptr, nullptr,
-                             nullptr)
+            if (sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO written (who) VALUES ('other')", nullptr, nullptr, nullptr)
                 != SQLITE_OK)
                 break;
             started = true;
@@ -131,8 +139,7 @@ TEST_F(DeskLockWait, AWriteWaitsWhileOthersCommitAndIsRefusedWhenNothingGoesThro
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM written WHERE who = 'desk'")), "1");
 
     sqlite3* stuck = rt::openConnection(file, SQLITE_OPEN_READWRITE);
-    ASSERT_EQ(sqlite3_exec(stuck, "BEGIN IMMEDIATE; INSERT INTO written (who) VALUES ('stuck')", nullptr, nullptr,
-                           nullptr),
+    ASSERT_EQ(sqlite3_exec(stuck, "BEGIN IMMEDIATE; INSERT INTO written (who) VALUES ('stuck')", nullptr, nullptr, nullptr),
               SQLITE_OK);
     QElapsedTimer waited;
     waited.start();
@@ -171,7 +178,100 @@ TEST_F(DeskLockWait, ADeskWritingAtFullSpeedLetsAWaitingDeskIn)
     rt::Transaction& desk = rt::sqlca();
     EXPECT_TRUE(write(desk, "desk")) << refusal.toStdString();
     EXPECT_EQ(testing_support::waitChild(fast), 0);
-    const int after = one(QStringLiteral("SELECT count(*) FROM written WHERE n > (SELECT n FROM written WHERE who = 'desk')"))
-                          .toInt();
+    const int after =
+        one(QStringLiteral("SELECT count(*) FROM written WHERE n > (SELECT n FROM written WHERE who = 'desk')")).toInt();
     EXPECT_GT(after, kUnits / 3) << "the desk waited for the other desk to finish";
+}
+
+namespace {
+
+// The progress window as it was read at a tick of the wait it shows.
+struct WindowSeen {
+    QImage picture;
+    QString title, words;
+    QRect at;
+    bool fixedSize = false;
+    QColor colour;
+};
+
+// The program's own progress window, read once it is up.
+class ReadWhenUp : public rt::WorkShown {
+public:
+    ReadWhenUp(std::unique_ptr<rt::WorkShown> shown, WindowSeen& seen) : shown_(std::move(shown)), seen_(seen) { }
+    void watch(sqlite3* db) override { shown_->watch(db); }
+    void forget(sqlite3* db) override { shown_->forget(db); }
+    void tick() override
+    {
+        shown_->tick();
+        if (!seen_.picture.isNull()) return;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || !w->findChild<QProgressBar*>()) continue;
+            seen_.picture = w->grab().toImage();
+            seen_.title = w->windowTitle();
+            if (const auto* label = w->findChild<QLabel*>()) seen_.words = label->text();
+            seen_.at = w->frameGeometry();
+            seen_.fixedSize = w->minimumSize() == w->maximumSize();
+            seen_.colour = w->palette().color(QPalette::Window);
+        }
+    }
+
+private:
+    std::unique_ptr<rt::WorkShown> shown_;
+    WindowSeen& seen_;
+};
+
+} // namespace
+
+// A desk's write that waits on another program's long work, on a screen of
+// 800×600 over the desk's frame: the progress window, titled 请稍候 as every
+// such wait's, says the start's words of it worded for a write, stands
+// inside the screen at the size of what it holds (the window system has no
+// edge to stretch it by), and is painted to its edges, its foot in the
+// window's own colour.
+TEST_F(DeskLockWait, AWritesWaitWindowIsPaintedWholeOnA800x600Screen)
+{
+    rt::showProgressWindowsOffscreenForTests(true);
+    const auto shownNoMore = qScopeGuard([] { rt::showProgressWindowsOffscreenForTests(false); });
+    // The desk's frame filling a screen of 800×600.
+    QWidget frame;
+    frame.setGeometry(0, 0, 800, 600);
+    frame.show();
+    frame.activateWindow();
+    QApplication::processEvents();
+
+    WindowSeen seen;
+    rt::Transaction desk(QStringLiteral("desk"));
+    desk.DBMS = QStringLiteral("sqlite");
+    desk.Database = file;
+    ASSERT_EQ(desk.connect([&](const QString& what, sqlite3* db) -> std::unique_ptr<rt::WorkShown> {
+        return std::make_unique<ReadWhenUp>(rt::showInProgressWindow(what, db), seen);
+    }),
+              0);
+    rt::setDeskLockWaitForTests(5000);
+    sqlite3* other = rt::openConnection(file, SQLITE_OPEN_READWRITE);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread release([&] {
+        QThread::msleep(1600);
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    EXPECT_TRUE(write(desk, "desk")) << refusal.toStdString();
+    release.join();
+    sqlite3_close(other);
+    desk.disconnect();
+
+    ASSERT_FALSE(seen.picture.isNull()) << "no window was shown";
+    EXPECT_EQ(seen.title, QStringLiteral("请稍候"));
+    EXPECT_EQ(seen.words, QStringLiteral("另一个程序正在进行较长的数据库操作，等它完成后再继续…"));
+    EXPECT_TRUE(frame.geometry().contains(seen.at)) << seen.at.x() << "," << seen.at.y();
+    EXPECT_TRUE(seen.fixedSize);
+    const QImage& p = seen.picture;
+    int unpainted = 0, offColour = 0;
+    for (int y = 0; y < p.height(); ++y)
+        for (int x = 0; x < p.width(); ++x) {
+            const QColor c = p.pixelColor(x, y);
+            if (c.alpha() < 255) ++unpainted;
+            if (y >= p.height() - 6 && c != seen.colour) ++offColour;
+        }
+    EXPECT_EQ(unpainted, 0);
+    EXPECT_EQ(offColour, 0) << "its foot";
 }

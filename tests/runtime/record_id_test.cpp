@@ -120,6 +120,8 @@ std::function<int()> claimingInstance(const QString& file, const char* who, int 
         w.DBMS = QStringLiteral("sqlite");
         w.Database = file;
         if (w.connect() != 0) return 2;
+        // A stretched unit lasts its hold, whatever the disk's flush takes.
+        if (holdMs > 0) sqlite3_exec(w.handle(), "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
         for (int i = 0; i < units; ++i) {
             rt::UnitOfWork unit(w);
             rt::Row r;
@@ -160,14 +162,14 @@ TEST_F(RecordIdClaims, ThreeInstancesNeverClaimTheSameId)
 }
 
 // The same three beside a load, in small: each unit holds the lock longer
-// and each desk's usual wait is 0.4 s, so that a desk loses the
-// lock to the other two for longer than it waits. While theirs go through
-// it waits its turn: no unit is refused.
+// and each desk's usual wait is 0.8 s, so that a desk loses the lock to
+// the others for longer than it waits (one desk's units alone take 1.1 s).
+// While theirs go through it waits its turn: no unit is refused.
 TEST_F(RecordIdClaims, ThreeDesksAtFullSpeedBesideALoadHaveNoUnitRefused)
 {
     exec(QStringLiteral("CREATE TABLE claimed (id TEXT NOT NULL PRIMARY KEY, who TEXT NOT NULL)"));
     rt::sqlca().disconnect(); // no connection of the parent crosses the fork
-    constexpr int kUnits = 45, kHoldMs = 10, kWaitMs = 400;
+    constexpr int kUnits = 45, kHoldMs = 25, kWaitMs = 800;
     const QString file = path(QStringLiteral("clubmain.db"));
     const pid_t children[] = {testing_support::startChild(claimingInstance(file, "a", kUnits, kHoldMs, kWaitMs)),
                               testing_support::startChild(claimingInstance(file, "b", kUnits, kHoldMs, kWaitMs)),
