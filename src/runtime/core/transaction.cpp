@@ -292,10 +292,13 @@ bool longWorkUnderWay(const QString& file) { return mendUnderWay(file); }
 // first. Made by the first wait that asks for it.
 class DeskTurn {
 public:
+    DeskTurn() = default;
     ~DeskTurn()
     {
         if (fd_ >= 0) ::close(fd_);
     }
+    DeskTurn(const DeskTurn&) = delete;
+    DeskTurn& operator=(const DeskTurn&) = delete;
     void setFile(const QString& file)
     {
         const QFileInfo f(file);
