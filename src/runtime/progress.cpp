@@ -31,10 +31,12 @@ constexpr qint64 kDelayMs = 600;
 // short steps does not spend its time redrawing.
 constexpr qint64 kUpdateMs = 50;
 
+bool windowsOffscreen = false;
+
 bool canShow()
 {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) && QGuiApplication::primaryScreen()
-        && QGuiApplication::platformName() != QLatin1String("offscreen")
+        && (windowsOffscreen || QGuiApplication::platformName() != QLatin1String("offscreen"))
         && QGuiApplication::platformName() != QLatin1String("minimal");
 }
 
@@ -45,6 +47,8 @@ struct JobProgress::Window {
     QPointer<QProgressDialog> dialog;
     ~Window() { delete dialog.data(); }
 };
+
+void showProgressWindowsOffscreenForTests(bool on) { windowsOffscreen = on; }
 
 ProgressHook setProgressHook(ProgressHook hook)
 {
@@ -116,7 +120,12 @@ public:
         bar_->setTextVisible(false);
         bar_->setMinimumWidth(300);
         layout->addWidget(bar_);
+        // Painted to its edges by itself, at the size of what it holds: the
+        // window system is given no edge to stretch it by and no room
+        // beyond what is painted.
+        setAutoFillBackground(true);
         adjustSize();
+        setFixedSize(size());
         // Over the window the operator works in, else mid-screen.
         const QWidget* over = QApplication::activeWindow();
         const QScreen* screen = QGuiApplication::primaryScreen();

@@ -75,4 +75,8 @@ private:
 using ProgressHook = std::function<bool(const QString& title, qint64 done, qint64 total)>;
 ProgressHook setProgressHook(ProgressHook hook);
 
+// Tests see the progress windows themselves on the offscreen platform (not
+// shown there otherwise), to read them as painted.
+void showProgressWindowsOffscreenForTests(bool on);
+
 } // namespace rt

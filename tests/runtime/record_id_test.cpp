@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QSet>
+#include <QThread>
 #include <cstdio>
 #include <sqlite3.h>
 
@@ -104,43 +105,76 @@ TEST_F(RecordIdClaims, FollowTheStoredLastUnderTheWriteLock)
     EXPECT_FALSE(unit.error().isEmpty());
 }
 
-// Three instances on one database claiming as fast as they can, in units
-// of one to three rows, some of which read first: every id is unique and
-// every unit is written.
+namespace {
+
+// An instance of the program on file claiming ids as fast as it can, in
+// units of one to three rows, some of which read first, each unit holding
+// the write lock holdMs longer (as a loaded machine stretches it), a unit
+// waiting at most waitMs (0: the usual time) while no other's write goes
+// through. 0 once every unit is written.
+std::function<int()> claimingInstance(const QString& file, const char* who, int units, int holdMs = 0, int waitMs = 0)
+{
+    return [=] {
+        rt::setDeskLockWaitForTests(waitMs);
+        rt::Transaction w(QStringLiteral("w"));
+        w.DBMS = QStringLiteral("sqlite");
+        w.Database = file;
+        if (w.connect() != 0) return 2;
+        // A stretched unit lasts its hold, whatever the disk's flush takes.
+        if (holdMs > 0) sqlite3_exec(w.handle(), "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+        for (int i = 0; i < units; ++i) {
+            rt::UnitOfWork unit(w);
+            rt::Row r;
+            bool ok = i % 4 != 0 || w.selectInto(QStringLiteral("SELECT count(*) FROM claimed"), {}, r) == 0;
+            const QStringList ids = ok ? rt::claimRecordIds(w, 1 + i % 3) : QStringList();
+            ok = ok && ids.size() == 1 + i % 3;
+            for (const QString& id : ids)
+                ok = ok && w.exec(QStringLiteral("INSERT INTO claimed (id, who) VALUES (?, ?)"), {id, who}) == 0;
+            if (ok && holdMs > 0) QThread::msleep(holdMs);
+            if (!ok || unit.commit() != 0) {
+                std::fprintf(stderr, "%s unit %d: %s\n", who, i, qPrintable(unit.error()));
+                return 1;
+            }
+        }
+        return 0;
+    };
+}
+
+} // namespace
+
+// Three instances on one database claiming as fast as they can: every id
+// is unique and every unit is written.
 TEST_F(RecordIdClaims, ThreeInstancesNeverClaimTheSameId)
 {
     exec(QStringLiteral("CREATE TABLE claimed (id TEXT NOT NULL PRIMARY KEY, who TEXT NOT NULL)"));
     rt::sqlca().disconnect(); // no connection of the parent crosses the fork
     constexpr int kUnits = 150;
     const QString file = path(QStringLiteral("clubmain.db"));
-    const auto instance = [&](const char* who) {
-        return [=] {
-            rt::Transaction w(QStringLiteral("w"));
-            w.DBMS = QStringLiteral("sqlite");
-            w.Database = file;
-            if (w.connect() != 0) return 2;
-            for (int i = 0; i < kUnits; ++i) {
-                rt::UnitOfWork unit(w);
-                rt::Row r;
-                bool ok = i % 4 != 0 || w.selectInto(QStringLiteral("SELECT count(*) FROM claimed"), {}, r) == 0;
-                const QStringList ids = ok ? rt::claimRecordIds(w, 1 + i % 3) : QStringList();
-                ok = ok && ids.size() == 1 + i % 3;
-                for (const QString& id : ids)
-                    ok = ok && w.exec(QStringLiteral("INSERT INTO claimed (id, who) VALUES (?, ?)"), {id, who}) == 0;
-                if (!ok || unit.commit() != 0) {
-                    std::fprintf(stderr, "%s unit %d: %s\n", who, i, qPrintable(unit.error()));
-                    return 1;
-                }
-            }
-            return 0;
-        };
-    };
-    const pid_t children[] = {testing_support::startChild(instance("a")), testing_support::startChild(instance("b")),
-                              testing_support::startChild(instance("c"))};
+    const pid_t children[] = {testing_support::startChild(claimingInstance(file, "a", kUnits)),
+                              testing_support::startChild(claimingInstance(file, "b", kUnits)),
+                              testing_support::startChild(claimingInstance(file, "c", kUnits))};
     for (pid_t child : children) EXPECT_EQ(testing_support::waitChild(child), 0);
     connectDatabase();
     constexpr int kPerInstance = kUnits / 3 * (1 + 2 + 3);
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM claimed")), QString::number(3 * kPerInstance));
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM claimed WHERE length(id) <> 14")), "0");
     EXPECT_EQ(stored(), one(QStringLiteral("SELECT max(id) FROM claimed")));
+}
+
+// The same three beside a load, in small: each unit holds the lock longer
+// and each desk's usual wait is 0.8 s, so that a desk loses the lock to
+// the others for longer than it waits (one desk's units alone take 1.1 s).
+// While theirs go through it waits its turn: no unit is refused.
+TEST_F(RecordIdClaims, ThreeDesksAtFullSpeedBesideALoadHaveNoUnitRefused)
+{
+    exec(QStringLiteral("CREATE TABLE claimed (id TEXT NOT NULL PRIMARY KEY, who TEXT NOT NULL)"));
+    rt::sqlca().disconnect(); // no connection of the parent crosses the fork
+    constexpr int kUnits = 45, kHoldMs = 25, kWaitMs = 800;
+    const QString file = path(QStringLiteral("clubmain.db"));
+    const pid_t children[] = {testing_support::startChild(claimingInstance(file, "a", kUnits, kHoldMs, kWaitMs)),
+                              testing_support::startChild(claimingInstance(file, "b", kUnits, kHoldMs, kWaitMs)),
+                              testing_support::startChild(claimingInstance(file, "c", kUnits, kHoldMs, kWaitMs))};
+    for (pid_t child : children) EXPECT_EQ(testing_support::waitChild(child), 0);
+    connectDatabase();
+    EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM claimed")), QString::number(3 * kUnits / 3 * (1 + 2 + 3)));
 }

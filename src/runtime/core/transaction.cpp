@@ -8,6 +8,7 @@
 #include "runtime/core/files.h"
 #include "runtime/core/grouped.h"
 #include "runtime/core/live_indexes.h"
+#include "runtime/core/lock_wait.h"
 #include "runtime/core/local_disk.h"
 #include "runtime/core/schema.h"
 #include "runtime/core/statement_callback.h"
@@ -25,7 +26,9 @@
 #include <chrono>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -269,42 +272,170 @@ namespace {
 using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
 Statement noStatement() { return Statement(nullptr, sqlite3_finalize); }
 
-// How a desk waits for another's write lock: the driver's busy timeout set
-// at connect (kDeskWaitMs), and on while another desk builds an index of
-// the file again (a mend holds the lock for that alone, longer at a large
-// club's size), then goes through. A wait longer than another desk's
-// ordinary write is shown, by what connect was given (none: not shown).
+// How a desk waits for another's write lock (lockWaitStep): on while the
+// other desks' writes go through, waiting its turn, and while the program's
+// own long work holds its mark (a mend builds an index of the file again,
+// holding the lock for that alone, longer at a large club's size); it gives
+// up only once no other desk's write has gone through for the usual time
+// (kDeskWaitMs). A wait longer than another desk's ordinary write is shown,
+// by what connect was given (none: not shown).
 constexpr int kDeskWaitMs = 10000;
-constexpr auto kWaitShownAfter = std::chrono::milliseconds(300);
 std::atomic<int> deskWaitMs{kDeskWaitMs};
+
+// The program's own long work on file that a desk's write waits through.
+bool longWorkUnderWay(const QString& file) { return mendUnderWay(file); }
+
+// Whose turn it is at the write lock, among the desks on one file: a wait
+// that keeps losing the lock to desks writing at full speed holds the turn
+// (a lock, flock, on a file beside the database, let go of when its process
+// ends however it ends), and a desk about to take the lock lets it in
+// first. Made by the first wait that asks for it.
+class DeskTurn {
+public:
+    DeskTurn() = default;
+    ~DeskTurn()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    DeskTurn(const DeskTurn&) = delete;
+    DeskTurn& operator=(const DeskTurn&) = delete;
+    void setFile(const QString& file)
+    {
+        const QFileInfo f(file);
+        name_ = QFile::encodeName(f.absolutePath() + QStringLiteral("/.") + f.fileName() + QStringLiteral(".turn"));
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        held_ = false;
+    }
+    bool held() const { return held_; }
+    void claim()
+    {
+        if (held_ || !open(O_CREAT)) return;
+        held_ = ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+    }
+    void release()
+    {
+        if (!held_) return;
+        ::flock(fd_, LOCK_UN);
+        held_ = false;
+    }
+    // Another desk's wait holds the turn.
+    bool takenByAnother()
+    {
+        if (held_ || !open(0)) return false;
+        if (::flock(fd_, LOCK_SH | LOCK_NB) == 0) {
+            ::flock(fd_, LOCK_UN);
+            return false;
+        }
+        return errno == EWOULDBLOCK;
+    }
+
+private:
+    bool open(int create)
+    {
+        if (fd_ < 0 && !name_.isEmpty()) fd_ = ::open(name_.constData(), O_RDONLY | O_CLOEXEC | create, 0600);
+        return fd_ >= 0;
+    }
+    QByteArray name_;
+    int fd_ = -1;
+    bool held_ = false;
+};
+
 struct DeskWait {
     QString file;
     ShowWork show;
-    std::chrono::steady_clock::time_point since;
+    std::chrono::steady_clock::time_point since, progressSeen;
     std::unique_ptr<WorkShown> window;
-    // The statement that waited went through (or failed): the window goes.
-    void over() { window.reset(); }
+    DeskTurn turn;
+    // A connection of the wait's own on the file, which sees the other
+    // desks' commits (its data version moves with each); none outside a
+    // wait. The waiting connection itself may not run a statement.
+    sqlite3* watcher = nullptr;
+    sqlite3_stmt* version = nullptr;
+    sqlite3_int64 lastVersion = -1;
+
+    void watch()
+    {
+        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &watcher, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK
+            || sqlite3_prepare_v2(watcher, "PRAGMA data_version", -1, &version, nullptr) != SQLITE_OK)
+            unwatch();
+        lastVersion = dataVersion();
+    }
+    void unwatch()
+    {
+        sqlite3_finalize(version);
+        version = nullptr;
+        sqlite3_close(watcher);
+        watcher = nullptr;
+        lastVersion = -1;
+    }
+    // -1: not known now.
+    sqlite3_int64 dataVersion()
+    {
+        if (!version) return -1;
+        const sqlite3_int64 v = sqlite3_step(version) == SQLITE_ROW ? sqlite3_column_int64(version, 0) : -1;
+        sqlite3_reset(version);
+        return v;
+    }
+    // Another desk's write went through since the last look.
+    bool progressed()
+    {
+        const sqlite3_int64 v = dataVersion();
+        if (v < 0) return false;
+        const bool moved = lastVersion >= 0 && v != lastVersion;
+        lastVersion = v;
+        return moved;
+    }
+    // The statement that waited went through (or failed): the window, the
+    // watcher and the turn go.
+    void over()
+    {
+        window.reset();
+        if (watcher) unwatch();
+        turn.release();
+    }
+    // Before this desk takes the lock unasked: a desk that holds the turn
+    // goes first, unless it has not taken the lock in a moment (the holder
+    // is long work; the lock is then the engine's to give).
+    void letTheTurnIn()
+    {
+        for (int i = 0; i < 50 && turn.takenByAnother(); ++i) sqlite3_sleep(1);
+    }
 };
 
 int deskWaits(void* wait, int count)
 {
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
     auto* w = static_cast<DeskWait*>(wait);
     const auto now = std::chrono::steady_clock::now();
     if (count == 0) {
-        w->since = now;
         w->over();
+        w->since = w->progressSeen = now;
+        w->watch();
+    } else if (w->progressed()) {
+        w->progressSeen = now;
     }
-    if (now - w->since >= std::chrono::milliseconds(deskWaitMs.load()) && !mendUnderWay(w->file)) {
+    LockWaitFacts facts;
+    facts.waited = duration_cast<milliseconds>(now - w->since);
+    facts.sinceProgress = duration_cast<milliseconds>(now - w->progressSeen);
+    facts.holdsTurn = w->turn.held();
+    facts.usual = milliseconds(deskWaitMs.load());
+    // Looked at only once the usual time has passed: a mark is a file to open.
+    facts.longWorkMarked = facts.sinceProgress >= facts.usual && longWorkUnderWay(w->file);
+    const LockWaitStep step = lockWaitStep(facts);
+    if (step.giveUp) {
         w->over();
         return 0;
     }
+    if (step.claimTurn) w->turn.claim();
     // Watching no connection: its tick only paints, and nothing else runs
     // on this one while its statement waits.
-    if (now - w->since >= kWaitShownAfter && w->show) {
+    if (step.shown && w->show) {
         if (!w->window) w->window = w->show(otherWorkWaitTitle(true), nullptr);
         if (w->window) w->window->tick();
     }
-    sqlite3_sleep(count < 4 ? 1 : 10);
+    sqlite3_sleep(int(step.sleep.count()));
     return 1;
 }
 } // namespace
@@ -533,6 +664,7 @@ bool Transaction::openChecked(const QString& file, DbError* failure, const ShowW
     if (!upgradeDatabase(h, file, schemaSteps(), schemaVersion(), &why, nullptr, true, showUpgrade, &forRoom))
         return fail(why, forRoom);
     d_->wait.file = file;
+    d_->wait.turn.setFile(file);
     d_->wait.show = showUpgrade;
     sqlite3_busy_handler(h, &deskWaits, &d_->wait);
     // Rows written past the triggers (dates not in their stored form, sales
@@ -695,8 +827,9 @@ bool Transaction::begin(bool write)
         if (!execControl(Commit)) return true; // a reader still runs
         inTxn_ = false;
     }
-    // A writing unit waits its turn (busy timeout) at BEGIN IMMEDIATE, not
+    // A writing unit waits its turn (deskWaits) at BEGIN IMMEDIATE, not
     // halfway through.
+    if (write) d_->wait.letTheTurnIn();
     if (!execControl(write ? BeginImmediate : Begin)) return false;
     inTxn_ = true;
     return true;

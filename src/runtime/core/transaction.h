@@ -215,8 +215,9 @@ QString connectStringValue(const QString& dbparm, const QString& key);
 // that could end it or be read as a brace, "}" doubled inside.
 QString connectStringQuote(const QString& value);
 
-// Tests shorten how long a desk's write waits for another's write lock
-// before it gives up (while no mend is under way); 0: the usual time.
+// Tests shorten how long a desk's write waits for another's write lock while
+// no other desk's write goes through and no mend is under way, before it
+// gives up; 0: the usual time.
 void setDeskLockWaitForTests(int ms);
 
 // A table or column name as it goes into a statement: double-quoted, a
