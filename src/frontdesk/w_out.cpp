@@ -211,18 +211,30 @@ bool w_out::lookUpCard()
 {
     const QString typed = sle_1->text();
     if (typed.isEmpty()) return false;
+    const RefusedCell refused = dropRefusedText(dw_1);
     const HeldLines held = heldLines();
     if (!lookUpOverHeldLines(windowTitle(), held, typed, HeldLinesGo::Dropped)) {
         // Kept: the card they are for stays in its field, ready to be
-        // replaced by the next read.
+        // replaced by the next read; a value refused in a line is typed
+        // again where it was.
         sle_1->setText(card_.cardNo);
-        kit::refusedIn(sle_1);
+        if (refused.row > 0)
+            backToRefusedCell(dw_1, refused);
+        else
+            kit::refusedIn(sle_1);
         return false;
     }
     // The card the lines are for, looked up again: they stay.
     const bool keepLines = held.lines > 0 && typed == held.card;
     const club::CardLookupResult r = club::lookUpCheckoutCard(typed, {});
     if (r.outcome != club::CardLookup::Found) {
+        if (cardLookUp(held, typed) == CardLookUp::Ask) {
+            // Refused after the question: nothing was dropped, the lines'
+            // card stays checked and in its field.
+            sle_1->setText(card_.cardNo);
+            kit::refuse(sle_1, {windowTitle(), club::refusalText(r)});
+            return false;
+        }
         // A card that cannot pay here takes the lines with it.
         refuse(club::refusalText(r), r.outcome == club::CardLookup::NoCard || r.outcome == club::CardLookup::NotInUse);
         return false;

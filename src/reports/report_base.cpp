@@ -70,6 +70,8 @@ ItemPicker::ItemPicker(QLineEdit* edit, grid::wfc_u_dw* list, QPushButton* butto
 {
     list_->hide();
     edit_->installEventFilter(this);
+    // Keys its rows and cells leave reach the list itself.
+    list_->installEventFilter(this);
     // The button takes the focus when clicked, as the edit's own leaving
     // expects: leaving the edit hides its list, so a click always ends with
     // the list the other way round from how it stood with the edit left.
@@ -173,6 +175,12 @@ bool ItemPicker::focusInList() const
 
 bool ItemPicker::eventFilter(QObject* watched, QEvent* event)
 {
+    // Esc closes an open list, choosing nothing, and leaves the window open.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && list_->isVisible()) {
+        if (watched == list_) edit_->setFocus();
+        hideList();
+        return true;
+    }
     if (watched != edit_) return false;
     switch (event->type()) {
     case QEvent::FocusIn:
@@ -259,9 +267,8 @@ void PickerReport::query()
     picker_->hideList();
     const QString text = sle_1->text();
     if (text.trimmed().isEmpty()) {
-        rt::MessageBox(QStringLiteral("提示"), s_.prompt);
         // Back into the edit with its list, also when the focus never left.
-        kit::refusedIn(sle_1);
+        kit::refuse(sle_1, {QStringLiteral("提示"), s_.prompt});
         picker_->showList();
         return;
     }

@@ -61,15 +61,6 @@ private:
     QLineEdit* amount_;
 };
 
-// A box answered while an amount had its window's keyboard: whatever the
-// box said of it, the next keys replace it.
-void selectAmountAfterBox(QWidget* keyboard)
-{
-    auto* amount = qobject_cast<QLineEdit*>(keyboard);
-    if (!amount || !amount->property(kAmountField).toBool()) return;
-    if (amount->window()->focusWidget() == amount) amount->selectAll();
-}
-
 ScanReader* readerOf(QWidget* w)
 {
     for (QObject* child : w->children())
@@ -205,7 +196,6 @@ void attachTypedFieldsToEveryWindow()
 {
     static const bool attached = [] {
         rt::addOpeningStep(attachTypedFields);
-        rt::addAfterBoxStep(selectAmountAfterBox);
         return true;
     }();
     (void)attached;
