@@ -70,8 +70,6 @@ ItemPicker::ItemPicker(QLineEdit* edit, grid::wfc_u_dw* list, QPushButton* butto
 {
     list_->hide();
     edit_->installEventFilter(this);
-    // Keys its rows and cells leave reach the list itself.
-    list_->installEventFilter(this);
     // The button takes the focus when clicked, as the edit's own leaving
     // expects: leaving the edit hides its list, so a click always ends with
     // the list the other way round from how it stood with the edit left.
