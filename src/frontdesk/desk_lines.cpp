@@ -66,7 +66,6 @@ RefusedCell dropRefusedText(rt::DataWindow* lines)
 void backToRefusedCell(rt::DataWindow* lines, const RefusedCell& cell)
 {
     if (cell.row < 1 || cell.row > lines->RowCount()) return;
-    lines->SetRow(cell.row);
     kit::refusedIn(lines, cell.row, cell.column);
 }
 

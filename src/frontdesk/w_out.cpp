@@ -275,10 +275,7 @@ bool w_out::lookUpLine(long row)
 {
     const GoodsLookup g = f_find_cp(dw_1->GetItemString(row, QStringLiteral("bianhao")));
     if (!g.found()) {
-        message(club::kUnknownGoods);
-        dw_1->ScrollToRow(row);
-        dw_1->SetColumn(QStringLiteral("bianhao"));
-        dw_1->setFocus();
+        kit::refuse(dw_1, row, QStringLiteral("bianhao"), {windowTitle(), club::kUnknownGoods});
         return false;
     }
     dw_1->SetItem(row, QStringLiteral("bianhao"), g.code);
@@ -376,15 +373,15 @@ bool w_out::settle()
     // is billed from its goods, or names its line when no goods has it.
     const club::PricedLines priced = club::priceLines(lines());
     if (priced.outcome == club::Pricing::UnknownGoods) {
-        message(club::unknownGoodsText(priced.line, priced.goodsCode));
-        toCell(dw_1, priced.line, QStringLiteral("bianhao"));
+        kit::refuse(dw_1, priced.line, QStringLiteral("bianhao"),
+                    {windowTitle(), club::unknownGoodsText(priced.line, priced.goodsCode)});
         return false;
     }
     // A line left at quantity 0 would give its goods away.
     if (const int line = priced.outcome == club::Pricing::Priced ? club::lineWithoutQuantity(priced.lines) : 0) {
         const club::ConsumptionLine& l = priced.lines[size_t(line - 1)];
-        message(club::noQuantityText(line, l.name.isEmpty() ? l.goodsCode : l.name));
-        toCell(dw_1, line, QStringLiteral("shu"));
+        kit::refuse(dw_1, line, QStringLiteral("shu"),
+                    {windowTitle(), club::noQuantityText(line, l.name.isEmpty() ? l.goodsCode : l.name)});
         return false;
     }
     if (priced.outcome != club::Pricing::Priced || club::totalOf(priced.lines) <= rt::Money()) {

@@ -147,20 +147,22 @@ bool w_goods_basic_add::save()
     if (dw_1->AcceptText() != 1) return false;
     const long row = dw_1->GetRow();
     if (dw_1->GetItemString(row, QStringLiteral("商品编号")).isEmpty()) {
-        rt::MessageBox(QStringLiteral("提示"), QStringLiteral("商品编号不能为空，请填写<商品编号>再登记!....."));
+        kit::refuse(dw_1, row, QStringLiteral("商品编号"),
+                    {QStringLiteral("提示"), QStringLiteral("商品编号不能为空，请填写<商品编号>再登记!.....")});
         return false;
     }
     if (dw_1->GetItemString(row, QStringLiteral("商品名称")).isEmpty()) {
-        rt::MessageBox(QStringLiteral("提示"), QStringLiteral("商品名称不能为空，请填写<商品名称>再登记!....."));
+        kit::refuse(dw_1, row, QStringLiteral("商品名称"),
+                    {QStringLiteral("提示"), QStringLiteral("商品名称不能为空，请填写<商品名称>再登记!.....")});
         return false;
     }
     if (!goodsValuesAdmissible(dw_1)) return false;
     // Codes and names stay unique as the catalogue's save keeps them.
     const kit::CodeNameProblem p = kit::checkCodesAndNames(*dw_1, kGoods);
     if (p.check == kit::CodeNameCheck::CodeTaken || p.check == kit::CodeNameCheck::NameTaken) {
-        rt::MessageBox(QStringLiteral("提示"),
-                       p.check == kit::CodeNameCheck::CodeTaken ? kGoodsTexts.codeTaken : kGoodsTexts.nameTaken);
-        dw_1->setFocus();
+        const bool code = p.check == kit::CodeNameCheck::CodeTaken;
+        kit::refuse(dw_1, p.row, code ? QStringLiteral("商品编号") : QStringLiteral("商品名称"),
+                    {QStringLiteral("提示"), code ? kGoodsTexts.codeTaken : kGoodsTexts.nameTaken});
         return false;
     }
     rt::UnitOfWork unit;

@@ -202,7 +202,6 @@ bool EntryForm::checkRecord()
         const rt::Bind own = stored ? rt::Bind(dw_1->GetItemString(row, s_.idColumn)) : rt::Bind();
         rt::Row r;
         if (rt::sqlca().selectInto(sql, {dw_1->GetItemString(row, s_.keyColumn), at, own, own}, r) == 0 && r.i64(0) > 0) {
-            dw_1->SetRow(row);
             kit::refuse(dw_1, row, s_.keyColumn, {QStringLiteral("提示"), s_.duplicate});
             return false;
         }
