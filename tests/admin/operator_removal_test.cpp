@@ -135,6 +135,7 @@ TEST_F(Operators, TheListDeletesAtOnceAndAddsThroughTheDialog)
         press(d, QStringLiteral("cb_1"));
         // No more to add: the dialog is done, no false refusal behind it.
         EXPECT_TRUE(d->isClosed());
+        if (!d->isClosed()) d->closeWindow();
     });
     press(w, QStringLiteral("cb_1"));
     rt::setResponseHook({});
