@@ -599,11 +599,18 @@ TEST_F(HeldLines, ARefusedFieldIsReplacedByTheNextKeysWhateverRefusedIt)
         at(sale, edit(sale, "sle_3"));
     };
     const auto entryPassword = [this](const Reached& at) {
-        leaveEntry();
         rt::Window* entry = command(QStringLiteral("会员进场（Z）"), QStringLiteral("w_member_login_out"));
         ASSERT_TRUE(entry && testing_support::activate(entry));
         read(kZhang);
         at(entry, edit(entry, "sle_2"));
+    };
+    // 会员卡改密码, the card named and its old password asked.
+    const auto oldPassword = [this](const Reached& at) {
+        rt::Window* w = command(QStringLiteral("会员卡改密码（R）"), QStringLiteral("w_member_card_password_stop_change"));
+        ASSERT_TRUE(w);
+        keysInto(w, "sle_4", kZhang);
+        shell_testing::pump();
+        at(w, edit(w, "sle_1"));
     };
     const struct {
         const char* name;
@@ -627,11 +634,13 @@ TEST_F(HeldLines, ARefusedFieldIsReplacedByTheNextKeysWhateverRefusedIt)
         // Left for 入场, the wrong password is refused as the keyboard leaves it.
         {"会员入场出场 卡密码", entryPassword, "9", "警告", nullptr, true},
         {"会员入场出场 空卡密码", entryPassword, "", "提示", "cb_1", false},
+        {"会员卡改密码 原密码", oldPassword, "9", "警告", nullptr, true},
     };
     for (const auto& c : cases)
         for (const bool button : {false, true}) {
             if (button ? !c.button : !c.byEnter) continue;
             SCOPED_TRACE(std::string(c.name) + (button ? " button" : " Enter"));
+            leaveEntry();
             fresh();
             bool reached = false;
             c.reach([&](rt::Window* w, QLineEdit* field) {
