@@ -118,12 +118,7 @@ bool w_member_login_out::checkCardNumber()
 
 // Entered on the card that passed the check, and only while the field still
 // shows it: a number typed since then is checked first.
-bool w_member_login_out::cardUnchanged()
-{
-    if (kit::checkedCardShown(sle_1, held_)) return true;
-    kit::refusedIn(sle_1);
-    return false;
-}
+bool w_member_login_out::cardUnchanged() { return kit::checkedCardShown(sle_1, held_); }
 
 bool w_member_login_out::checkPassword()
 {

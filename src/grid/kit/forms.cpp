@@ -205,9 +205,7 @@ bool RecordEntryWindow::requiredFilled()
         if (dw_1->GetItemStatus(row, QString()) == rt::ItemStatus::NotModified) continue;
         for (const Required& r : requiredColumns) {
             if (!dw_1->IsNull(row, r.column) && !dw_1->GetItemString(row, r.column).trimmed().isEmpty()) continue;
-            rt::MessageBox(QStringLiteral("提示"), r.message);
-            dw_1->SetRow(row);
-            refusedIn(dw_1, row, r.column);
+            refuse(dw_1, row, r.column, {QStringLiteral("提示"), r.message});
             return false;
         }
     }
