@@ -55,19 +55,14 @@ void w_change_password::wf_save_password()
     const PasswordChangeResult r =
         changeOperatorPassword(rt::app().current_operator_name, sle_1->text(), sle_2->text(), sle_3->text());
     switch (r.outcome) {
-    case PasswordChange::OldPasswordWrong:
-        rt::MessageBox(kInfo, QStringLiteral("原口令不一致，请重新输入 !"));
-        kit::refusedIn(sle_1);
-        return;
+    case PasswordChange::OldPasswordWrong: kit::refuse(sle_1, {kInfo, QStringLiteral("原口令不一致，请重新输入 !")}); return;
     case PasswordChange::NewPasswordsDiffer:
         sle_2->clear();
         sle_3->clear();
-        rt::MessageBox(kInfo, QStringLiteral("新口令不一致，请重新设置 !"));
-        kit::refusedIn(sle_2);
+        kit::refuse(sle_2, {kInfo, QStringLiteral("新口令不一致，请重新设置 !")});
         return;
     case PasswordChange::NewPasswordEmpty:
-        rt::MessageBox(kInfo, QStringLiteral("新口令不能为空，请重新设置 !"));
-        kit::refusedIn(sle_2);
+        kit::refuse(sle_2, {kInfo, QStringLiteral("新口令不能为空，请重新设置 !")});
         return;
     case PasswordChange::HashFailed:
         rt::MessageBox(kInfo, QStringLiteral("口令加密失败，口令没有更改，请重试。"), rt::Icon::StopSign);

@@ -68,18 +68,20 @@ bool w_user_manage::store(bool continuing)
     const OperatorAddResult r = addOperator(op);
     const QString kError = QStringLiteral("错误");
     switch (r.outcome) {
-    case OperatorAdd::NoId: rt::MessageBox(kError, QStringLiteral("数据保存出错\n请输入用户名。")); return false;
+    case OperatorAdd::NoId:
+        kit::refuse(dw_1, 1, QStringLiteral("u_id"), {kError, QStringLiteral("数据保存出错\n请输入用户名。")});
+        return false;
     case OperatorAdd::NoPassword:
-        rt::MessageBox(kError, QStringLiteral("数据保存出错\n新用户必须设置口令。"));
-        kit::refusedIn(sle_pw);
+        kit::refuse(sle_pw, {kError, QStringLiteral("数据保存出错\n新用户必须设置口令。")});
         return false;
     case OperatorAdd::PasswordsDiffer:
         sle_pw->clear();
         sle_pw2->clear();
-        rt::MessageBox(kError, QStringLiteral("数据保存出错\n两次输入的口令不一致，请重新输入。"));
-        kit::refusedIn(sle_pw);
+        kit::refuse(sle_pw, {kError, QStringLiteral("数据保存出错\n两次输入的口令不一致，请重新输入。")});
         return false;
-    case OperatorAdd::Duplicate: rt::MessageBox(kError, QStringLiteral("数据保存出错\n此用户名已经存在。")); return false;
+    case OperatorAdd::Duplicate:
+        kit::refuse(dw_1, 1, QStringLiteral("u_id"), {kError, QStringLiteral("数据保存出错\n此用户名已经存在。")});
+        return false;
     case OperatorAdd::HashFailed:
     case OperatorAdd::Failed:
         rt::MessageBox(kError,
@@ -92,10 +94,14 @@ bool w_user_manage::store(bool continuing)
     // What is stored is no longer work to ask about.
     dw_1->ResetUpdate();
     if (continuing && rt::open_parameter().stringParm == QLatin1String("new")) {
+        // No more to add: the form is done, never left showing a stored
+        // operator whose next save would be refused for its password.
         if (rt::MessageBox(QStringLiteral("提示"), QStringLiteral("数据保存成功，是否继续添加？"), rt::Icon::Question,
                            rt::Buttons::YesNo, 2)
             == 1)
             newRow();
+        else
+            closeWindow();
         return true;
     }
     rt::MessageBox(QStringLiteral("提示"), QStringLiteral("数据保存成功"));

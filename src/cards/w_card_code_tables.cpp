@@ -41,8 +41,7 @@ bool w_card_state_weihu::deskStateTouched(long row)
 {
     const QString stored = dw_1->GetItemString(row, QStringLiteral("state_name"), rt::Buffer::Primary, true);
     if (!kDeskStates.contains(stored) || dw_1->GetItemString(row, QStringLiteral("state_name")) == stored) return false;
-    rt::MessageBox(QStringLiteral("提示"), deskStateRefusal(stored));
-    kit::refusedIn(dw_1, row, QStringLiteral("state_name"));
+    kit::refuse(dw_1, row, QStringLiteral("state_name"), {QStringLiteral("提示"), deskStateRefusal(stored)});
     return true;
 }
 

@@ -88,8 +88,7 @@ bool CardPasswordWindow::oldPasswordStep()
     const QString no = namedCard();
     // A card without a stored password has no old password to give.
     if (no.isEmpty() || !club::opens(no, sle_1->text(), club::PasswordUse::Change)) {
-        rt::MessageBox(kWarning, club::kWrongCardPassword, rt::Icon::StopSign);
-        kit::refusedIn(sle_1);
+        kit::refuse(sle_1, {kWarning, club::kWrongCardPassword, rt::Icon::StopSign});
         return false;
     }
     verifiedCard_ = no;
@@ -102,8 +101,7 @@ bool CardPasswordWindow::oldPasswordStep()
 bool CardPasswordWindow::refuseEmptyNew()
 {
     if (!sle_2->text().isEmpty()) return false;
-    rt::MessageBox(kHint, club::kEmptyCardPasswordRefusal);
-    kit::refusedIn(sle_2);
+    kit::refuse(sle_2, {kHint, club::kEmptyCardPasswordRefusal});
     return true;
 }
 
@@ -117,8 +115,7 @@ void CardPasswordWindow::newPasswordStep()
 bool CardPasswordWindow::confirmStep()
 {
     if (sle_3->text() != sle_2->text()) {
-        rt::MessageBox(kHint, club::kPasswordsDiffer);
-        kit::refusedIn(sle_3);
+        kit::refuse(sle_3, {kHint, club::kPasswordsDiffer});
         return false;
     }
     return save();

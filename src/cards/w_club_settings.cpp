@@ -43,8 +43,7 @@ bool report(bool saved, bool reportSuccess)
 // with its text selected, so the next keys replace it.
 bool refuseIn(std::initializer_list<QLineEdit*> edits, const SettingRefusal& refusal)
 {
-    rt::MessageBox(QStringLiteral("提示"), refusal.text);
-    kit::refusedIn(edits.begin()[refusal.edit]);
+    kit::refuse(edits.begin()[refusal.edit], {QStringLiteral("提示"), refusal.text});
     return false;
 }
 } // namespace
@@ -248,8 +247,7 @@ bool GoodsPointsPage::setPoints()
     // Points to the hundredth; a text that is not a number counts as none.
     const std::optional<rt::Money> typed = club::parseTypedAmount(em_4->text());
     if (!typed || *typed < rt::Money::fromYuan(1)) {
-        rt::MessageBox(QStringLiteral("提示："), QStringLiteral("请录入积分 ..."));
-        kit::refusedIn(em_4);
+        kit::refuse(em_4, {QStringLiteral("提示："), QStringLiteral("请录入积分 ...")});
         return false;
     }
     return writePoints(dw_2, *typed);

@@ -26,23 +26,22 @@ CardMoneyBase::CardMoneyBase(const QString& className, const QString& title) :
     kit::CardMoneyWindow(className, title, QStringLiteral("d_member_card_brief"), QStringLiteral("d_card_money_rows"))
 { }
 
-kit::CardMoneyWindow::Check CardMoneyBase::checkCard(const QString& cardNo)
+std::optional<kit::CardMoneyWindow::CardRefusal> CardMoneyBase::checkCard(const QString& cardNo)
 {
     const club::CheckedCard card = club::checkCard(cardNo);
-    if (card.passed()) return Check::Passed;
-    rt::MessageBox(kNote, club::refusalText(card));
+    if (card.passed()) return std::nullopt;
     // A card that could not be read may well exist: its number stays.
-    return card.outcome == club::CardCheck::WrongLength || card.outcome == club::CardCheck::Failed ? Check::RefusedKeepText
-                                                                                                   : Check::RefusedClearText;
+    return CardRefusal{{kNote, club::refusalText(card)},
+                       card.outcome == club::CardCheck::WrongLength || card.outcome == club::CardCheck::Failed};
 }
 
-bool CardMoneyBase::refusedCard(club::Booking outcome)
+std::optional<kit::Refusal> CardMoneyBase::refusedCard(club::Booking outcome)
 {
     switch (outcome) {
-    case club::Booking::NoCard: rt::MessageBox(kNote, kNotFound); return true;
-    case club::Booking::NotInUse: rt::MessageBox(kNote, kNotInUse); return true;
-    case club::Booking::OutOfRange: rt::MessageBox(club::kRangeTitle, club::kAmountOutOfRange); return true;
-    default: return false;
+    case club::Booking::NoCard: return kit::Refusal{kNote, kNotFound};
+    case club::Booking::NotInUse: return kit::Refusal{kNote, kNotInUse};
+    case club::Booking::OutOfRange: return kit::Refusal{club::kRangeTitle, club::kAmountOutOfRange};
+    default: return std::nullopt;
     }
 }
 
@@ -50,23 +49,23 @@ w_member_card_money_out::w_member_card_money_out() :
     CardMoneyBase(QStringLiteral("w_member_card_money_out"), QStringLiteral("会员卡取钱"))
 {
     addHeading = QStringLiteral("会员取钱");
+    amountUse = kit::AmountUse::Withdrawn;
     editHeading = QStringLiteral("会员取钱修改");
 }
 
-bool w_member_card_money_out::bookOn(const QString& cardNo, rt::Money amount)
+std::optional<kit::Refusal> w_member_card_money_out::bookOn(const QString& cardNo, rt::Money amount)
 {
     const club::BookingResult r =
         club::bookCardMoney(club::MoneyKind::Withdrawal, cardNo, amount, rt::app().current_operator_name);
     switch (r.outcome) {
-    case club::Booking::Booked: rt::MessageBox(kNote, QStringLiteral("取款成功")); return true;
-    case club::Booking::BalanceTooLow: rt::MessageBox(QStringLiteral("提醒"), club::kShortBalance); return false;
+    case club::Booking::Booked: rt::MessageBox(kNote, QStringLiteral("取款成功")); return std::nullopt;
+    case club::Booking::BalanceTooLow: return kit::Refusal{QStringLiteral("提醒"), club::kShortBalance};
     case club::Booking::NoCard:
     case club::Booking::NotInUse:
-    case club::Booking::OutOfRange: refusedCard(r.outcome); return false;
+    case club::Booking::OutOfRange: return refusedCard(r.outcome);
     case club::Booking::Failed: break;
     }
-    rt::MessageBox(kNote, club::kWithdrawalFailed);
-    return false;
+    return kit::Refusal{kNote, club::kWithdrawalFailed};
 }
 
 w_member_card_paymoney::w_member_card_paymoney() :
@@ -77,15 +76,12 @@ w_member_card_paymoney::w_member_card_paymoney() :
     dw_print->SetDataObject(QStringLiteral("d_card_money_receipt"));
 }
 
-bool w_member_card_paymoney::bookOn(const QString& cardNo, rt::Money amount)
+std::optional<kit::Refusal> w_member_card_paymoney::bookOn(const QString& cardNo, rt::Money amount)
 {
     const club::BookingResult r =
         club::bookCardMoney(club::MoneyKind::TopUp, cardNo, amount, rt::app().current_operator_name);
-    if (refusedCard(r.outcome)) return false;
-    if (r.outcome != club::Booking::Booked) {
-        rt::MessageBox(kNote, club::kTopUpFailed);
-        return false;
-    }
+    if (const std::optional<kit::Refusal> refused = refusedCard(r.outcome)) return refused;
+    if (r.outcome != club::Booking::Booked) return kit::Refusal{kNote, club::kTopUpFailed};
     if (rt::MessageBox(QStringLiteral("存款成功"), QStringLiteral("结帐打印小票（Y），结帐不打印（N）?"), rt::Icon::Question,
                        rt::Buttons::YesNo, 2)
         == 1) {
@@ -98,26 +94,24 @@ bool w_member_card_paymoney::bookOn(const QString& cardNo, rt::Money amount)
         }
         kit::printReceipt(*dw_print, QStringLiteral("存款成功"), headings);
     }
-    return true;
+    return std::nullopt;
 }
 
 w_member_card_money_sales::w_member_card_money_sales() :
     CardMoneyBase(QStringLiteral("w_member_card_money_sales"), QStringLiteral("会员卡返点"))
 {
     addHeading = QStringLiteral("会员卡返点");
+    amountUse = kit::AmountUse::Rebated;
     editHeading = QStringLiteral("会员卡返点修改");
 }
 
-bool w_member_card_money_sales::bookOn(const QString& cardNo, rt::Money amount)
+std::optional<kit::Refusal> w_member_card_money_sales::bookOn(const QString& cardNo, rt::Money amount)
 {
     const club::BookingResult r = club::bookRebate(cardNo, amount, sle_2->text().trimmed(), rt::app().current_operator_name);
-    if (refusedCard(r.outcome)) return false;
-    if (r.outcome != club::Booking::Booked) {
-        rt::MessageBox(kNote, club::kRebateFailed);
-        return false;
-    }
+    if (const std::optional<kit::Refusal> refused = refusedCard(r.outcome)) return refused;
+    if (r.outcome != club::Booking::Booked) return kit::Refusal{kNote, club::kRebateFailed};
     rt::MessageBox(kNote, QStringLiteral("赠送成功"));
-    return true;
+    return std::nullopt;
 }
 
 } // namespace cards

@@ -12,9 +12,10 @@ public:
     CardMoneyBase(const QString& className, const QString& title);
 
 protected:
-    Check checkCard(const QString& cardNo) override;
-    // A booking refused because the card changed since its check: its box.
-    bool refusedCard(club::Booking outcome);
+    std::optional<CardRefusal> checkCard(const QString& cardNo) override;
+    // A booking refused because the card changed since its check, or an
+    // amount out of range: why.
+    static std::optional<kit::Refusal> refusedCard(club::Booking outcome);
 };
 
 class w_member_card_money_out : public CardMoneyBase {
@@ -23,7 +24,7 @@ public:
     w_member_card_money_out();
 
 protected:
-    bool bookOn(const QString& cardNo, rt::Money amount) override;
+    std::optional<kit::Refusal> bookOn(const QString& cardNo, rt::Money amount) override;
 };
 
 class w_member_card_paymoney : public CardMoneyBase {
@@ -32,7 +33,7 @@ public:
     w_member_card_paymoney();
 
 protected:
-    bool bookOn(const QString& cardNo, rt::Money amount) override;
+    std::optional<kit::Refusal> bookOn(const QString& cardNo, rt::Money amount) override;
 };
 
 // The rebate: the amount added to the card, recorded in the card operation
@@ -43,7 +44,7 @@ public:
     w_member_card_money_sales();
 
 protected:
-    bool bookOn(const QString& cardNo, rt::Money amount) override;
+    std::optional<kit::Refusal> bookOn(const QString& cardNo, rt::Money amount) override;
 };
 
 } // namespace cards

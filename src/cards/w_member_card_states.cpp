@@ -97,9 +97,8 @@ bool w_member_card_states::checkCardNumber()
             ? club::kCardTakenBack
             : texts_.refused;
     if (!refusal.isEmpty()) {
-        rt::MessageBox(kNote, refusal);
         sle_1->clear();
-        kit::refusedIn(sle_1);
+        kit::refuse(sle_1, {kNote, refusal});
         return false;
     }
     checked_ = typed;
@@ -145,8 +144,7 @@ bool w_member_card_states::changeState()
         sle_1->setFocus();
         return true;
     case club::StateChangeOutcome::WrongPassword:
-        rt::MessageBox(kWarning, club::kWrongCardPassword, rt::Icon::StopSign);
-        kit::refusedIn(sle_2);
+        kit::refuse(sle_2, {kWarning, club::kWrongCardPassword, rt::Icon::StopSign});
         return false;
     case club::StateChangeOutcome::NoCard: rt::MessageBox(kNote, club::kCardNotStored); return false;
     case club::StateChangeOutcome::WrongState: rt::MessageBox(kNote, texts_.refused); return false;

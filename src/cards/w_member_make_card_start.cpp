@@ -190,8 +190,7 @@ void w_member_make_card_start::prepareNewCard()
 bool w_member_make_card_start::checkRecord()
 {
     const auto refuse = [this](QLineEdit* edit, const QString& text) {
-        rt::MessageBox(QStringLiteral("提示"), text);
-        kit::refusedIn(edit);
+        kit::refuse(edit, {QStringLiteral("提示"), text});
         return false;
     };
     if (editMode_) {
@@ -203,8 +202,7 @@ bool w_member_make_card_start::checkRecord()
     // A card is issued only with a number every desk's card check takes:
     // the club's set length. Cards stored before keep theirs (edit mode).
     if (club::checkCard(dw_1->GetItemString(1, kCardNo)).outcome == club::CardCheck::WrongLength) {
-        rt::MessageBox(club::kRefusalTitle, club::refusalText(club::CardCheck::WrongLength));
-        kit::refusedIn(dw_1, 1, kCardNo);
+        kit::refuse(dw_1, 1, kCardNo, {club::kRefusalTitle, club::refusalText(club::CardCheck::WrongLength)});
         return false;
     }
     if (sle_password->text().isEmpty()) return refuse(sle_password, club::kEmptyCardPasswordRefusal);

@@ -29,24 +29,44 @@ void refuseQuantitiesAsTyped(rt::DataWindow* lines)
     };
 }
 
-bool refusedAsTyped(const QString& column, const QString& data)
+namespace {
+// Why the line refuses data typed into column; empty when it takes it.
+QString refusalOf(const QString& column, const QString& data)
 {
-    if (data.trimmed().isEmpty()) return false;
-    if (column == kPrice && !club::parseTypedAmount(data, club::AmountSign::NotNegative)) {
-        rt::MessageBox(club::kRangeTitle, club::typedAmountRefusal(data, club::AmountSign::NotNegative));
-        return true;
-    }
-    if (column == kQuantity && !club::parseTypedQuantity(data, club::AmountSign::NotNegative)) {
-        refuseQuantity(data);
-        return true;
-    }
+    if (data.trimmed().isEmpty()) return {};
+    if (column == kPrice && !club::parseTypedAmount(data, club::AmountSign::NotNegative))
+        return club::typedAmountRefusal(data, club::AmountSign::NotNegative);
+    if (column == kQuantity && !club::parseTypedQuantity(data, club::AmountSign::NotNegative))
+        return club::typedQuantityRefusal(data, club::AmountSign::NotNegative);
     // Only the shape is refused: a number outside the range is the full
     // price (club::checkedDiscount).
-    if (column == kDiscount && !club::parseTypedDiscount(data, club::DiscountRange::Any)) {
-        rt::MessageBox(club::kRangeTitle, club::typedSettingRefusal(QStringLiteral("折扣"), data, club::kPercent));
-        return true;
-    }
-    return false;
+    if (column == kDiscount && !club::parseTypedDiscount(data, club::DiscountRange::Any))
+        return club::typedSettingRefusal(QStringLiteral("折扣"), data, club::kPercent);
+    return {};
+}
+} // namespace
+
+bool refusedAsTyped(const QString& column, const QString& data)
+{
+    const QString refusal = refusalOf(column, data);
+    if (refusal.isEmpty()) return false;
+    rt::MessageBox(club::kRangeTitle, refusal);
+    return true;
+}
+
+RefusedCell dropRefusedText(rt::DataWindow* lines)
+{
+    const long row = lines->GetRow();
+    const QString column = lines->GetColumnName();
+    if (row < 1 || !lines->hasTypedText() || refusalOf(column, lines->GetText()).isEmpty()) return {};
+    lines->SetText(lines->GetItemString(row, column));
+    return {row, column};
+}
+
+void backToRefusedCell(rt::DataWindow* lines, const RefusedCell& cell)
+{
+    if (cell.row < 1 || cell.row > lines->RowCount()) return;
+    kit::refusedIn(lines, cell.row, cell.column);
 }
 
 std::optional<club::Discount> shownDiscount(const rt::DataCore* lines, long row)
@@ -83,7 +103,7 @@ QString heldLinesQuestion(const HeldLines& held, const QString& number, HeldLine
         ? QStringLiteral("是：放弃这些商品，查询卡号 %1；").arg(number)
         : QStringLiteral("是：把这些商品转到卡号 %1，按该卡重新计价；").arg(number);
     return QStringLiteral("%1有 %2 行商品尚未结帐，共 %3 元。\n%4\n否：保留这些商品和卡号 %5。")
-        .arg(who, QString::number(held.lines), held.amount.toString(), yes, held.card);
+        .arg(who, QString::number(held.lines), held.amount.toGroupedString(), yes, held.card);
 }
 
 bool lookUpOverHeldLines(const QString& title, const HeldLines& held, const QString& number, HeldLinesGo onYes)

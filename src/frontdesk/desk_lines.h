@@ -24,6 +24,19 @@ void refuseQuantitiesAsTyped(rt::DataWindow* lines);
 // zeroed into the line; nothing typed is the line's none, not refused.
 bool refusedAsTyped(const QString& column, const QString& data);
 
+// The cell of a line whose typed text the line refuses.
+struct RefusedCell {
+    long row = 0;
+    QString column;
+};
+// Before anything comes between (a card's look-up, its question): a text
+// the line refuses, still in the current cell's edit, gives way to the
+// line's last good value, so it is never shown as the line's; the cell, or
+// none.
+RefusedCell dropRefusedText(rt::DataWindow* lines);
+// The keyboard back in that cell, its value selected.
+void backToRefusedCell(rt::DataWindow* lines, const RefusedCell& cell);
+
 // The line's discount (zk), shown as the percent (85.5): in hundredths, the
 // discount's own count.
 std::optional<club::Discount> shownDiscount(const rt::DataCore* lines, long row);

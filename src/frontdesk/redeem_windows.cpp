@@ -89,9 +89,8 @@ void RedeemWindow::refuseCard(const QString& text)
     // Nothing is redeemed on a card that did not pass, nor on the one shown
     // before it.
     clearCard();
-    rt::MessageBox(kNote, text);
     card_->clear();
-    kit::refusedIn(card_);
+    kit::refuse(card_, {kNote, text});
 }
 
 void RedeemWindow::clearCard()
@@ -111,9 +110,8 @@ void RedeemWindow::readCard()
     const club::CheckedCard card = club::checkCard(typed);
     // A card that could not be read may well exist: its number stays.
     if (card.outcome == club::CardCheck::WrongLength || card.outcome == club::CardCheck::Failed) {
-        rt::MessageBox(kNote, club::refusalText(card));
         // Selected, the next read replaces the number instead of adding to it.
-        kit::refusedIn(card_);
+        kit::refuse(card_, {kNote, club::refusalText(card)});
         return;
     }
     if (!card.passed()) {
@@ -130,8 +128,7 @@ void RedeemWindow::showCard(const QString& cardNo)
     if (!points) {
         clearCard();
         if (!error.isEmpty()) {
-            rt::MessageBox(kNote, club::cardReadFailedText(error));
-            kit::refusedIn(card_);
+            kit::refuse(card_, {kNote, club::cardReadFailedText(error)});
         }
         return;
     }
@@ -218,9 +215,8 @@ void RedeemWindow::refuseShortPoints()
         rt::MessageBox(windowTitle(), club::kRedeemPointsShortOfLine);
         return;
     }
-    rt::MessageBox(kNote, club::kRedeemPointsShort);
     card_->clear();
-    kit::refusedIn(card_);
+    kit::refuse(card_, {kNote, club::kRedeemPointsShort});
 }
 
 void RedeemWindow::pick(long row, const QString& objectName)

@@ -213,8 +213,7 @@ void w_xshz_sp_date::query()
     dw_2->hide();
     const QString text = sle_1->text();
     if (text.trimmed().isEmpty()) {
-        rt::MessageBox(QStringLiteral("提示"), club::kChooseGoodsCode);
-        kit::refusedIn(sle_1);
+        kit::refuse(sle_1, {QStringLiteral("提示"), club::kChooseGoodsCode});
         return;
     }
     QDateTime start, end;

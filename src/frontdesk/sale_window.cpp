@@ -277,25 +277,30 @@ bool SaleWindow::checkCard()
         return false;
     }
     const QString no = sle_1->text();
+    const RefusedCell refused = dropRefusedText(dw_1);
     const HeldLines held = heldLines();
     if (!lookUpOverHeldLines(windowTitle(), held, no, HeldLinesGo::Moved)) {
         // Kept: the card they are for stays in its field, ready to be
-        // replaced by the next read.
+        // replaced by the next read; a value refused in a line is typed
+        // again where it was.
         sle_1->setText(held.card);
-        kit::refusedIn(sle_1);
+        if (refused.row > 0)
+            backToRefusedCell(dw_1, refused);
+        else
+            kit::refusedIn(sle_1);
         return false;
     }
     const club::CheckedCard card = club::checkCard(no);
     if (!card.passed()) {
-        rt::MessageBox(kNote, club::refusalText(card, club::Desk::CounterSale));
-        // Only an unknown number is taken out of the edit; another stays
-        // selected, so that the next read replaces it.
-        if (card.outcome == club::CardCheck::NotFound) {
+        // Refused after the question about the lines: the desk is as it was
+        // before it, the lines' card checked and in its field. Else only an
+        // unknown number is taken out of the edit; another stays selected,
+        // so that the next read replaces it.
+        if (cardLookUp(held, no) == CardLookUp::Ask)
+            sle_1->setText(held.card);
+        else if (card.outcome == club::CardCheck::NotFound)
             sle_1->clear();
-            kit::refusedIn(sle_1);
-        } else if (sle_1->hasFocus()) {
-            sle_1->selectAll();
-        }
+        kit::refuse(sle_1, {kNote, club::refusalText(card, club::Desk::CounterSale)});
         return false;
     }
     is_card_no = no;
@@ -422,8 +427,7 @@ bool SaleWindow::receivedRefused(rt::Money due, bool typedEnter, bool noneIsShor
     if (typed.trimmed().isEmpty() && !noneIsShort) return false;
     if (!typed.trimmed().isEmpty() && !club::parseTypedAmount(typed)) {
         sle_4->clear();
-        rt::MessageBox(windowTitle(), club::typedAmountRefusal(typed));
-        kit::refusedIn(sle_3);
+        kit::refuse(sle_3, {windowTitle(), club::typedAmountRefusal(typed)});
         return true;
     }
     if (kit::refusedAsCardNumber(sle_3, windowTitle())) {
@@ -432,16 +436,24 @@ bool SaleWindow::receivedRefused(rt::Money due, bool typedEnter, bool noneIsShor
     }
     if (due > amountOf(sle_3)) {
         sle_4->clear();
-        rt::MessageBox(windowTitle(), club::kShortPayment);
         if (typedEnter) rb_3->setEnabled(true);
-        kit::refusedIn(sle_3);
+        kit::refuse(sle_3, {windowTitle(), club::kShortPayment});
         return true;
     }
     return false;
 }
 
+bool SaleWindow::cashPays() const { return rb_1->isChecked(); }
+
 void SaleWindow::showChange(bool typedEnter)
 {
+    // Change is cash's: the card pays the whole due, whatever amount is
+    // typed; a card's number is still no amount.
+    if (!cashPays()) {
+        sle_4->clear();
+        if (!kit::refusedAsCardNumber(sle_3, windowTitle()) && typedEnter) cb_1->setFocus();
+        return;
+    }
     if (receivedRefused(amountOf(sle_2), typedEnter, true)) return;
     const rt::Money due = amountOf(sle_2), received = amountOf(sle_3);
     sle_4->setText(plainText(received - due));
@@ -649,9 +661,10 @@ bool SaleWindow::checkOut()
         rt::MessageBox(kRemind, club::kSaleRepriced.arg(plainText(due)));
         return false;
     }
-    // A typed amount received is checked as Enter in it checks it; none
-    // typed settles.
-    if (receivedRefused(due, false, false)) return false;
+    // A typed amount received is checked as Enter in it checks it, when
+    // cash pays; none typed settles. The card pays the whole due: only a
+    // card's number there, another member's card, stops it.
+    if (cashPays() ? receivedRefused(due, false, false) : kit::refusedAsCardNumber(sle_3, windowTitle())) return false;
     if (due.isZero()) rt::MessageBox(kRemind, club::kSaleNothingDue);
     if (!rb_3->isChecked() && !rb_2->isChecked()) return false;
     const bool cardRoad = q.road == club::SaleRoad::Card;

@@ -120,6 +120,8 @@ private:
     // An amount received the sale cannot take (no amount, a card's number,
     // below due; nothing typed when noneIsShort): refused with its box, true.
     bool receivedRefused(rt::Money due, bool typedEnter, bool noneIsShort);
+    // Cash pays (a walk-in's sale), not the card: an amount received counts.
+    bool cashPays() const;
     void emptySale();
     void retrieveMember(const QString& cardNo);
     // No card: the member grid's empty row, and a walk-in may buy.

@@ -106,8 +106,7 @@ void w_find_cp::search()
         return;
     const QString typed = sle_1->text();
     if (typed.isEmpty()) {
-        rt::MessageBox(windowTitle(), club::kNoGoodsMatch);
-        kit::refusedIn(sle_1);
+        kit::refuse(sle_1, {windowTitle(), club::kNoGoodsMatch});
         return;
     }
     kit::filterGrid(dw_1, column, typed);

@@ -47,8 +47,7 @@ bool SearchPicker::search()
 {
     const QString text = sle_1->text();
     if (text.isEmpty()) {
-        rt::MessageBox(windowTitle(), emptySearch_);
-        kit::refusedIn(sle_1);
+        kit::refuse(sle_1, {windowTitle(), emptySearch_});
         return false;
     }
     // The text goes to the database as a bound value, matched literally.

@@ -28,7 +28,7 @@ namespace {
 const QString kNote = QStringLiteral("注意");
 const QString kHint = QStringLiteral("提示");
 
-void wrongPassword() { rt::MessageBox(QStringLiteral("警告"), club::kWrongCardPassword, rt::Icon::StopSign); }
+kit::Refusal wrongPassword() { return {QStringLiteral("警告"), club::kWrongCardPassword, rt::Icon::StopSign}; }
 
 // After a refusal the field the next read goes into holds its text
 // selected: the read replaces it instead of adding to it.
@@ -84,17 +84,12 @@ void w_member_login_out::open()
     sle_1->setFocus();
 }
 
-void w_member_login_out::refuseEntry(const QString& text)
-{
-    rt::MessageBox(kHint, text);
-    kit::refusedIn(sle_1);
-}
+void w_member_login_out::refuseEntry(const QString& text) { kit::refuse(sle_1, {kHint, text}); }
 
 void w_member_login_out::refuseCard(const QString& text)
 {
-    rt::MessageBox(kNote, text);
     sle_1->clear();
-    kit::refusedIn(sle_1);
+    kit::refuse(sle_1, {kNote, text});
 }
 
 bool w_member_login_out::checkCardNumber()
@@ -107,8 +102,7 @@ bool w_member_login_out::checkCardNumber()
     const club::CheckedCard card = club::checkCard(typed);
     // A card that could not be read may well exist: its number stays.
     if (card.outcome == club::CardCheck::WrongLength || card.outcome == club::CardCheck::Failed) {
-        rt::MessageBox(kNote, club::refusalText(card));
-        kit::refusedIn(sle_1);
+        kit::refuse(sle_1, {kNote, club::refusalText(card)});
         return false;
     }
     held_ = typed;
@@ -124,20 +118,14 @@ bool w_member_login_out::checkCardNumber()
 
 // Entered on the card that passed the check, and only while the field still
 // shows it: a number typed since then is checked first.
-bool w_member_login_out::cardUnchanged()
-{
-    if (kit::checkedCardShown(sle_1, held_)) return true;
-    kit::refusedIn(sle_1);
-    return false;
-}
+bool w_member_login_out::cardUnchanged() { return kit::checkedCardShown(sle_1, held_); }
 
 bool w_member_login_out::checkPassword()
 {
     // A password belongs to the card it was typed for.
     if (!cardUnchanged()) return false;
     if (!club::opens(held_, sle_2->text(), club::PasswordUse::Identify)) {
-        wrongPassword();
-        kit::refusedIn(sle_2);
+        kit::refuse(sle_2, wrongPassword());
         return false;
     }
     sle_3->setFocus();
@@ -148,13 +136,11 @@ bool w_member_login_out::enter()
 {
     if (!cardUnchanged()) return false;
     if (sle_2->text().isEmpty()) {
-        rt::MessageBox(kHint, club::kEntryNoPassword);
-        kit::refusedIn(sle_2);
+        kit::refuse(sle_2, {kHint, club::kEntryNoPassword});
         return false;
     }
     if (sle_3->text().isEmpty()) {
-        rt::MessageBox(kHint, club::kEntryNoTag);
-        kit::refusedIn(sle_3);
+        kit::refuse(sle_3, {kHint, club::kEntryNoTag});
         return false;
     }
     const club::CheckInResult r = club::checkIn({held_, sle_2->text(), sle_3->text(), rt::app().current_operator_name, {}});
@@ -164,23 +150,16 @@ bool w_member_login_out::enter()
     case club::CheckIn::NoTag: return false; // asked for above
     case club::CheckIn::NoCard: refuseCard(club::refusalText(club::CardCheck::NotFound)); return false;
     case club::CheckIn::NotInUse: refuseCard(club::refusalText(club::CardCheck::NotInUse)); return false;
-    case club::CheckIn::WrongPassword:
-        wrongPassword();
-        kit::refusedIn(sle_2);
-        return false;
+    case club::CheckIn::WrongPassword: kit::refuse(sle_2, wrongPassword()); return false;
     // The card cannot enter: the next read is the next member's card.
     case club::CheckIn::OpenVisit: refuseEntry(club::kEntryOpenVisit); return false;
     case club::CheckIn::Expired: refuseEntry(club::kEntryExpired); return false;
     case club::CheckIn::EndDateUnreadable: refuseEntry(club::kEndDateUnreadable); return false;
     case club::CheckIn::TagUnknown:
         // A new club meets this first: it says where tags are registered.
-        rt::MessageBox(kHint, club::anyTagRegistered() ? club::kTagUnknown : club::kTagUnknownNoneRegistered);
-        kit::refusedIn(sle_3);
+        kit::refuse(sle_3, {kHint, club::anyTagRegistered() ? club::kTagUnknown : club::kTagUnknownNoneRegistered});
         return false;
-    case club::CheckIn::TagInUse:
-        rt::MessageBox(kHint, club::kTagTaken);
-        kit::refusedIn(sle_3);
-        return false;
+    case club::CheckIn::TagInUse: kit::refuse(sle_3, {kHint, club::kTagTaken}); return false;
     case club::CheckIn::Failed: rt::MessageBox(kHint, club::kEntryFailed + r.error, rt::Icon::StopSign); return false;
     }
     kit::retrieveGrid(dw_1, {held_});
@@ -201,8 +180,7 @@ bool w_member_login_out::leave()
 {
     const QString cardNo = sle_4->text();
     if (cardNo.isEmpty()) {
-        rt::MessageBox(kHint, club::kExitNoCard);
-        kit::refusedIn(sle_4);
+        kit::refuse(sle_4, {kHint, club::kExitNoCard});
         return false;
     }
     const club::CheckOutResult r = club::checkOut(cardNo);
@@ -211,8 +189,7 @@ bool w_member_login_out::leave()
         return false;
     }
     if (r.outcome == club::CheckOut::Failed) {
-        rt::MessageBox(kHint, club::kExitFailed + r.error, rt::Icon::StopSign);
-        kit::refusedIn(sle_4);
+        kit::refuse(sle_4, {kHint, club::kExitFailed + r.error, rt::Icon::StopSign});
         return false;
     }
     kit::retrieveGrid(dw_1, {cardNo});

@@ -54,14 +54,12 @@ bool w_member_password_check::check()
         return false;
     case club::PasswordCheck::Failed: rt::MessageBox(club::kRefusalTitle, club::cardReadFailedText(error)); return false;
     case club::PasswordCheck::Wrong:
-        rt::MessageBox(QStringLiteral("警告"), club::kWrongCardPassword, rt::Icon::StopSign);
         // Selected, the password read next replaces the wrong one.
-        kit::refusedIn(sle_2);
+        kit::refuse(sle_2, {QStringLiteral("警告"), club::kWrongCardPassword, rt::Icon::StopSign});
         return false;
     case club::PasswordCheck::NoPassword:
         // No password typed here can ever open it: say where it gets one.
-        rt::MessageBox(QStringLiteral("警告"), club::kNoPasswordToPay, rt::Icon::StopSign);
-        kit::refusedIn(sle_2);
+        kit::refuse(sle_2, {QStringLiteral("警告"), club::kNoPasswordToPay, rt::Icon::StopSign});
         return false;
     }
     closeWithReturn(sle_2->text());

@@ -211,18 +211,30 @@ bool w_out::lookUpCard()
 {
     const QString typed = sle_1->text();
     if (typed.isEmpty()) return false;
+    const RefusedCell refused = dropRefusedText(dw_1);
     const HeldLines held = heldLines();
     if (!lookUpOverHeldLines(windowTitle(), held, typed, HeldLinesGo::Dropped)) {
         // Kept: the card they are for stays in its field, ready to be
-        // replaced by the next read.
+        // replaced by the next read; a value refused in a line is typed
+        // again where it was.
         sle_1->setText(card_.cardNo);
-        kit::refusedIn(sle_1);
+        if (refused.row > 0)
+            backToRefusedCell(dw_1, refused);
+        else
+            kit::refusedIn(sle_1);
         return false;
     }
     // The card the lines are for, looked up again: they stay.
     const bool keepLines = held.lines > 0 && typed == held.card;
     const club::CardLookupResult r = club::lookUpCheckoutCard(typed, {});
     if (r.outcome != club::CardLookup::Found) {
+        if (cardLookUp(held, typed) == CardLookUp::Ask) {
+            // Refused after the question: nothing was dropped, the lines'
+            // card stays checked and in its field.
+            sle_1->setText(card_.cardNo);
+            kit::refuse(sle_1, {windowTitle(), club::refusalText(r)});
+            return false;
+        }
         // A card that cannot pay here takes the lines with it.
         refuse(club::refusalText(r), r.outcome == club::CardLookup::NoCard || r.outcome == club::CardLookup::NotInUse);
         return false;
@@ -263,10 +275,7 @@ bool w_out::lookUpLine(long row)
 {
     const GoodsLookup g = f_find_cp(dw_1->GetItemString(row, QStringLiteral("bianhao")));
     if (!g.found()) {
-        message(club::kUnknownGoods);
-        dw_1->ScrollToRow(row);
-        dw_1->SetColumn(QStringLiteral("bianhao"));
-        dw_1->setFocus();
+        kit::refuse(dw_1, row, QStringLiteral("bianhao"), {windowTitle(), club::kUnknownGoods});
         return false;
     }
     dw_1->SetItem(row, QStringLiteral("bianhao"), g.code);
@@ -364,15 +373,15 @@ bool w_out::settle()
     // is billed from its goods, or names its line when no goods has it.
     const club::PricedLines priced = club::priceLines(lines());
     if (priced.outcome == club::Pricing::UnknownGoods) {
-        message(club::unknownGoodsText(priced.line, priced.goodsCode));
-        toCell(dw_1, priced.line, QStringLiteral("bianhao"));
+        kit::refuse(dw_1, priced.line, QStringLiteral("bianhao"),
+                    {windowTitle(), club::unknownGoodsText(priced.line, priced.goodsCode)});
         return false;
     }
     // A line left at quantity 0 would give its goods away.
     if (const int line = priced.outcome == club::Pricing::Priced ? club::lineWithoutQuantity(priced.lines) : 0) {
         const club::ConsumptionLine& l = priced.lines[size_t(line - 1)];
-        message(club::noQuantityText(line, l.name.isEmpty() ? l.goodsCode : l.name));
-        toCell(dw_1, line, QStringLiteral("shu"));
+        kit::refuse(dw_1, line, QStringLiteral("shu"),
+                    {windowTitle(), club::noQuantityText(line, l.name.isEmpty() ? l.goodsCode : l.name)});
         return false;
     }
     if (priced.outcome != club::Pricing::Priced || club::totalOf(priced.lines) <= rt::Money()) {

@@ -107,8 +107,7 @@ bool w_out_sk::receivedTyped()
     // No change stands beside an amount refused.
     em_z_jine->clear();
     if (!received()) {
-        message(club::typedAmountRefusal(em_s_jine->text()));
-        kit::refusedIn(em_s_jine);
+        kit::refuse(em_s_jine, {windowTitle(), club::typedAmountRefusal(em_s_jine->text())});
     }
     return false;
 }
@@ -123,8 +122,7 @@ bool w_out_sk::computeChange()
     }
     if (*got < figures_.due) {
         em_z_jine->clear();
-        message(club::refusalText(club::Settle::ShortPayment));
-        kit::refusedIn(em_s_jine);
+        kit::refuse(em_s_jine, {windowTitle(), club::refusalText(club::Settle::ShortPayment)});
         return false;
     }
     em_z_jine->setText((*got - figures_.due).toGroupedString());
@@ -158,11 +156,14 @@ bool w_out_sk::settle()
                        rt::Icon::StopSign);
         return false;
     default:
-        message(club::refusalText(r));
         // The field the operator has to correct, its text selected: the
         // next try replaces it.
-        if (r.outcome == club::Settle::WrongPassword || r.outcome == club::Settle::NoPassword) kit::refusedIn(sle_car_pass);
-        if (r.outcome == club::Settle::ShortPayment) kit::refusedIn(em_s_jine);
+        if (r.outcome == club::Settle::WrongPassword || r.outcome == club::Settle::NoPassword)
+            kit::refuse(sle_car_pass, {windowTitle(), club::refusalText(r)});
+        else if (r.outcome == club::Settle::ShortPayment)
+            kit::refuse(em_s_jine, {windowTitle(), club::refusalText(r)});
+        else
+            message(club::refusalText(r));
         return false;
     }
     settledId_ = r.consumptionId;

@@ -43,17 +43,17 @@ bool goodsValuesAdmissible(grid::wfc_u_dw* dw)
     for (long row = 1; row <= dw->RowCount(); ++row) {
         if (dw->GetItemStatus(row, QString()) == rt::ItemStatus::NotModified) continue;
         if (!dw->IsNull(row, QStringLiteral("预售价")) && dw->GetItemDecimal(row, QStringLiteral("预售价")).isNegative()) {
-            rt::MessageBox(
-                QStringLiteral("提示"),
-                QStringLiteral("预售价“%1”不能为负，请重新输入").arg(dw->GetItemString(row, QStringLiteral("预售价"))));
-            kit::refusedIn(dw, row, QStringLiteral("预售价"));
+            kit::refuse(
+                dw, row, QStringLiteral("预售价"),
+                {QStringLiteral("提示"),
+                 QStringLiteral("预售价“%1”不能为负，请重新输入").arg(dw->GetItemString(row, QStringLiteral("预售价")))});
             return false;
         }
         if (!dw->IsNull(row, QStringLiteral("商品数量"))
             && !club::inStockRange(dw->GetItem(row, QStringLiteral("商品数量")).toLongLong())) {
-            rt::MessageBox(QStringLiteral("提示"),
-                           club::typedQuantityRefusal(dw->GetItemString(row, QStringLiteral("商品数量"))));
-            kit::refusedIn(dw, row, QStringLiteral("商品数量"));
+            kit::refuse(
+                dw, row, QStringLiteral("商品数量"),
+                {QStringLiteral("提示"), club::typedQuantityRefusal(dw->GetItemString(row, QStringLiteral("商品数量")))});
             return false;
         }
     }
@@ -147,20 +147,22 @@ bool w_goods_basic_add::save()
     if (dw_1->AcceptText() != 1) return false;
     const long row = dw_1->GetRow();
     if (dw_1->GetItemString(row, QStringLiteral("商品编号")).isEmpty()) {
-        rt::MessageBox(QStringLiteral("提示"), QStringLiteral("商品编号不能为空，请填写<商品编号>再登记!....."));
+        kit::refuse(dw_1, row, QStringLiteral("商品编号"),
+                    {QStringLiteral("提示"), QStringLiteral("商品编号不能为空，请填写<商品编号>再登记!.....")});
         return false;
     }
     if (dw_1->GetItemString(row, QStringLiteral("商品名称")).isEmpty()) {
-        rt::MessageBox(QStringLiteral("提示"), QStringLiteral("商品名称不能为空，请填写<商品名称>再登记!....."));
+        kit::refuse(dw_1, row, QStringLiteral("商品名称"),
+                    {QStringLiteral("提示"), QStringLiteral("商品名称不能为空，请填写<商品名称>再登记!.....")});
         return false;
     }
     if (!goodsValuesAdmissible(dw_1)) return false;
     // Codes and names stay unique as the catalogue's save keeps them.
     const kit::CodeNameProblem p = kit::checkCodesAndNames(*dw_1, kGoods);
     if (p.check == kit::CodeNameCheck::CodeTaken || p.check == kit::CodeNameCheck::NameTaken) {
-        rt::MessageBox(QStringLiteral("提示"),
-                       p.check == kit::CodeNameCheck::CodeTaken ? kGoodsTexts.codeTaken : kGoodsTexts.nameTaken);
-        dw_1->setFocus();
+        const bool code = p.check == kit::CodeNameCheck::CodeTaken;
+        kit::refuse(dw_1, p.row, code ? QStringLiteral("商品编号") : QStringLiteral("商品名称"),
+                    {QStringLiteral("提示"), code ? kGoodsTexts.codeTaken : kGoodsTexts.nameTaken});
         return false;
     }
     rt::UnitOfWork unit;
@@ -235,17 +237,16 @@ bool w_goods_basic_duihuan::save()
         if (!club::pointsNeededAllowed(dw_1->IsNull(row, QStringLiteral("points_needed"))
                                            ? std::nullopt
                                            : std::optional(dw_1->GetItemDecimal(row, QStringLiteral("points_needed"))))) {
-            rt::MessageBox(QStringLiteral("提示"), club::kPointsNeededRefusal);
-            kit::refusedIn(dw_1, row, QStringLiteral("points_needed"));
+            kit::refuse(dw_1, row, QStringLiteral("points_needed"), {QStringLiteral("提示"), club::kPointsNeededRefusal});
             return false;
         }
         // The stock redemptions lower is filled here: a count, never negative.
         if (dw_1->IsNull(row, QStringLiteral("stock"))) continue;
         const qint64 stock = dw_1->GetItem(row, QStringLiteral("stock")).toLongLong();
         if (stock < 0 || !club::inStockRange(stock)) {
-            rt::MessageBox(QStringLiteral("提示"),
-                           club::typedQuantityRefusal(dw_1->GetItemString(row, QStringLiteral("stock"))));
-            kit::refusedIn(dw_1, row, QStringLiteral("stock"));
+            kit::refuse(
+                dw_1, row, QStringLiteral("stock"),
+                {QStringLiteral("提示"), club::typedQuantityRefusal(dw_1->GetItemString(row, QStringLiteral("stock")))});
             return false;
         }
     }

@@ -93,8 +93,7 @@ void w_print_setup::checkRange()
 void w_print_setup::checkCopies()
 {
     if (copiesOf(em_copy->text()) >= 1) return;
-    rt::MessageBox(kTitle, kCopies);
-    kit::refusedIn(em_copy);
+    kit::refuse(em_copy, {kTitle, kCopies});
 }
 
 void w_print_setup::confirm()
@@ -119,15 +118,13 @@ void w_print_setup::confirm()
         }
         const auto spans = rt::dw::parsePageRange(range);
         if (!spans || spans->empty()) {
-            rt::MessageBox(kTitle, kBadRange);
-            kit::refusedIn(sle_page_range);
+            kit::refuse(sle_page_range, {kTitle, kBadRange});
             return;
         }
     }
     const int copies = copiesOf(em_copy->text());
     if (copies < 1) {
-        rt::MessageBox(kTitle, kCopies);
-        kit::refusedIn(em_copy);
+        kit::refuse(em_copy, {kTitle, kCopies});
         return;
     }
     ii_range_type = type;

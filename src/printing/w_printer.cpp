@@ -192,9 +192,8 @@ void w_printer::paperSelected(int index)
 bool w_printer::wf_apply_settings()
 {
     if (rb_range->isChecked() && sle_range->text().trimmed().isEmpty()) {
-        rt::MessageBox(kTitle, QStringLiteral("页码范围选择出错！ "));
         tab_print->setCurrentIndex(0);
-        kit::refusedIn(sle_range);
+        kit::refuse(sle_range, {kTitle, QStringLiteral("页码范围选择出错！ ")});
         return false;
     }
     // A refused print file keeps every setting as it was and the dialog open.

@@ -38,8 +38,7 @@ bool MemberPicker::search()
 {
     const QString text = sle_1->text();
     if (text.isEmpty()) {
-        rt::MessageBox(windowTitle(), QStringLiteral("找不到相关的会员卡 !!!"));
-        kit::refusedIn(sle_1);
+        kit::refuse(sle_1, {windowTitle(), QStringLiteral("找不到相关的会员卡 !!!")});
         return false;
     }
     // The text stands in the pattern as a quoted literal: it can widen the

@@ -194,6 +194,12 @@ bool ItemPicker::focusInList() const
 
 bool ItemPicker::eventFilter(QObject* watched, QEvent* event)
 {
+    // Esc closes an open list, choosing nothing, and leaves the window open.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && list_->isVisible()) {
+        if (watched == list_) edit_->setFocus();
+        hideList();
+        return true;
+    }
     if (watched != edit_) return false;
     switch (event->type()) {
     case QEvent::FocusIn:
@@ -285,9 +291,8 @@ void PickerReport::query()
     picker_->hideList();
     const QString text = sle_1->text();
     if (text.trimmed().isEmpty()) {
-        rt::MessageBox(QStringLiteral("提示"), s_.prompt);
         // Back into the edit with its list, also when the focus never left.
-        kit::refusedIn(sle_1);
+        kit::refuse(sle_1, {QStringLiteral("提示"), s_.prompt});
         picker_->showList();
         return;
     }

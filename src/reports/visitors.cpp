@@ -202,9 +202,7 @@ bool EntryForm::checkRecord()
         const rt::Bind own = stored ? rt::Bind(dw_1->GetItemString(row, s_.idColumn)) : rt::Bind();
         rt::Row r;
         if (rt::sqlca().selectInto(sql, {dw_1->GetItemString(row, s_.keyColumn), at, own, own}, r) == 0 && r.i64(0) > 0) {
-            rt::MessageBox(QStringLiteral("提示"), s_.duplicate);
-            dw_1->SetRow(row);
-            dw_1->setFocus();
+            kit::refuse(dw_1, row, s_.keyColumn, {QStringLiteral("提示"), s_.duplicate});
             return false;
         }
     }
@@ -213,8 +211,13 @@ bool EntryForm::checkRecord()
 
 void EntryForm::saved()
 {
-    // The next record is typed into an empty form, without a time.
-    if (isNew()) startNew();
+    // The next record is typed into an empty form, without a time, from
+    // its first field: whatever field the save was pressed from.
+    if (!isNew()) return;
+    startNew();
+    dw_1->SetRow(1);
+    dw_1->SetColumn(s_.keyColumn);
+    dw_1->setFocus();
 }
 
 ListWindow::ListWindow(const QString& className, const QString& title, const QString& dataObject, const QString& entry,

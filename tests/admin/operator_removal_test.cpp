@@ -133,7 +133,9 @@ TEST_F(Operators, TheListDeletesAtOnceAndAddsThroughTheDialog)
         type(d, QStringLiteral("sle_pw2"), QStringLiteral("pw 1"));
         dialogs().expectBox(QStringLiteral("提示"), QStringLiteral("数据保存成功，是否继续添加？"), 2);
         press(d, QStringLiteral("cb_1"));
-        d->closeWindow();
+        // No more to add: the dialog is done, no false refusal behind it.
+        EXPECT_TRUE(d->isClosed());
+        if (!d->isClosed()) d->closeWindow();
     });
     press(w, QStringLiteral("cb_1"));
     rt::setResponseHook({});

@@ -164,6 +164,32 @@ TEST_F(VisitorReports, TheConsultantReportNeedsANameAndTakesTheOneTyped)
     w->closeWindow();
 }
 
+// Esc with the consultants' list open closes the list, choosing nothing;
+// with the list closed it closes the window.
+TEST_F(VisitorReports, EscClosesAnOpenListBeforeItsWindow)
+{
+    rt::Window* w = open("w_fangke_dengji_guwen_search");
+    ASSERT_TRUE(w);
+    auto* sle = control<QLineEdit>(w, QStringLiteral("sle_1"));
+    auto* list = control<rt::DataWindow>(w, QStringLiteral("dw_2"));
+    const auto esc = [] {
+        QWidget* at = QApplication::focusWidget();
+        ASSERT_TRUE(at);
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(at, &e);
+        QApplication::processEvents();
+    };
+    testing_support::type(w, QStringLiteral("sle_1"), QStringLiteral("王"));
+    ASSERT_TRUE(list->isVisible());
+    esc();
+    EXPECT_FALSE(w->isClosed());
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(sle->text(), "王");
+    EXPECT_EQ(QApplication::focusWidget(), sle);
+    esc();
+    EXPECT_TRUE(w->isClosed());
+}
+
 TEST_F(VisitorReports, TheBodyTestReportTakesTheCardAsTypedWithItsBlanks)
 {
     exec(QStringLiteral("INSERT INTO body_test (id, 会员号, 测试时间) VALUES ('t1', 'C1', '2024-02-01 08:00:00'), "

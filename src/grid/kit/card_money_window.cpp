@@ -85,13 +85,10 @@ void CardMoneyWindow::open() { openCardWindow(dw_1, st_3, sle_1, sle_2, addHeadi
 bool CardMoneyWindow::checkCardNumber()
 {
     const QString typed = sle_1->text();
-    switch (checkCard(typed)) {
-    case Check::RefusedKeepText: refusedIn(sle_1); return false;
-    case Check::RefusedClearText:
-        sle_1->clear();
-        refusedIn(sle_1);
+    if (const std::optional<CardRefusal> refused = checkCard(typed)) {
+        if (!refused->keepText) sle_1->clear();
+        refuse(sle_1, refused->why);
         return false;
-    case Check::Passed: break;
     }
     checked_ = typed;
     sle_2->setEnabled(true);
@@ -109,30 +106,31 @@ void CardMoneyWindow::showCard(const QString& cardNo)
 bool CardMoneyWindow::book()
 {
     if (sle_1->text().isEmpty()) {
-        rt::MessageBox(kNote, QStringLiteral("请输入卡号"));
+        refuse(sle_1, {kNote, QStringLiteral("请输入卡号")});
         return false;
     }
     if (sle_2->text().isEmpty()) {
-        rt::MessageBox(kNote, QStringLiteral("请输入金额"));
+        // Closed until a card passes: then the card is what is missing.
+        refuse(sle_2->isEnabled() ? sle_2 : sle_1, {kNote, QStringLiteral("请输入金额")});
         return false;
     }
     // Booked on the card that passed the check, and only while the field
     // still shows it: a number typed since then is checked first.
     if (!checkedCardShown(sle_1, checked_)) return false;
-    if (refusedAsCardNumber(sle_2, kNote)) return false;
+    if (refusedAsCardNumber(sle_2, kNote, amountUse)) return false;
     const Amount amount = parseAmount(sle_2->text());
     if (amount.check != AmountCheck::Ok) {
         // The box names what was typed: nothing is rounded or booked. Text
         // that is no amount gets the club's own refusal, as at every desk.
-        rt::MessageBox(kNote,
-                       amount.check == AmountCheck::NotPositive
-                           ? QStringLiteral("金额必须大于零，请重新输入（输入的是“%1”）").arg(sle_2->text().trimmed())
-                           : club::typedAmountRefusal(sle_2->text()));
-        refusedIn(sle_2);
+        refuse(sle_2,
+               {kNote,
+                amount.check == AmountCheck::NotPositive
+                    ? QStringLiteral("金额必须大于零，请重新输入（输入的是“%1”）").arg(sle_2->text().trimmed())
+                    : club::typedAmountRefusal(sle_2->text())});
         return false;
     }
-    if (!bookOn(checked_, amount.value)) {
-        if (sle_2->isEnabled()) refusedIn(sle_2);
+    if (const std::optional<Refusal> refused = bookOn(checked_, amount.value)) {
+        refuse(sle_2, *refused);
         return false;
     }
     showCard(checked_);

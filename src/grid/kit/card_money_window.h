@@ -5,6 +5,7 @@
 // A window of the form states its grids, headings, the check and the
 // booking; the form keeps the card that passed the check and books only on
 // it, and parses the amount once.
+#include "grid/kit/amount_refusals.h"
 #include "grid/kit/controls.h"
 #include "grid/kit/dialog_frame.h"
 #include "runtime/core/money.h"
@@ -51,13 +52,21 @@ protected:
     QString addHeading;  // opened without a card number
     QString editHeading; // opened with one
 
-    // Whether the card may be booked on; a refusal shows its own box and
-    // says whether sle_1 keeps the typed text.
-    enum class Check { Passed, RefusedKeepText, RefusedClearText };
-    virtual Check checkCard(const QString& cardNo) = 0;
-    // Books amount on the checked card; true when committed. The window's
-    // own boxes (success, failure) are shown here.
-    virtual bool bookOn(const QString& cardNo, rt::Money amount) = 0;
+    // What the amount is to the club, as a refusal of a card's number typed
+    // there names it.
+    AmountUse amountUse = AmountUse::Received;
+
+    // Why the card may not be booked on (none: it may), and whether sle_1
+    // keeps the typed number; the form raises the box.
+    struct CardRefusal {
+        Refusal why;
+        bool keepText = false;
+    };
+    virtual std::optional<CardRefusal> checkCard(const QString& cardNo) = 0;
+    // Books amount on the checked card: none when committed (the window's
+    // boxes of success shown here), else why not, which the form says with
+    // the keyboard back in the amount.
+    virtual std::optional<Refusal> bookOn(const QString& cardNo, rt::Money amount) = 0;
 
 #define KIT_CARD_MONEY_CONTROLS(X)                      \
     X(grid::wfc_u_dw, dw_2, 60, 1080, 3080, 840, "", 0) \

@@ -110,12 +110,9 @@ bool saveCodesAndNames(grid::wfc_u_dw* dw, const CodeNameTable& table, const Cod
             : p.check == CodeNameCheck::EmptyName                ? texts.emptyName
             : p.check == CodeNameCheck::CodeTaken                ? texts.codeTaken
                                                                  : texts.nameTaken;
-        rt::MessageBox(QStringLiteral("提示"), text);
-        // A code or name taken is selected where it was typed.
-        if (p.check == CodeNameCheck::CodeTaken || p.check == CodeNameCheck::NameTaken)
-            refusedIn(dw, p.row, p.check == CodeNameCheck::CodeTaken ? table.code : table.name);
-        else
-            dw->setFocus();
+        // The code or name missing or taken, where it is typed.
+        const bool code = p.check == CodeNameCheck::EmptyCode || p.check == CodeNameCheck::CodeTaken;
+        refuse(dw, p.row, code ? table.code : table.name, {QStringLiteral("提示"), text});
         return false;
     }
     rt::UnitOfWork unit;

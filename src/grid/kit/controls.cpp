@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -150,6 +151,14 @@ void refusedIn(QLineEdit* field)
 {
     field->setFocus();
     field->selectAll();
+}
+
+void refuse(QLineEdit* field, const Refusal& why)
+{
+    const QPointer<QLineEdit> refused(field);
+    rt::MessageBox(why.title, why.text, why.icon);
+    // The window may have gone while the box was up (the program ending).
+    if (refused) refusedIn(refused);
 }
 
 void fixSize(QWidget* window)

@@ -13,6 +13,8 @@
 // in the class declares the members, KIT_CREATE_CONTROLS(W_EXAMPLE_CONTROLS)
 // in the constructor creates them, named after their members, placed, with
 // their texts and in their tab order.
+#include "runtime/dialogs.h"
+
 #include <QRect>
 #include <QString>
 #include <vector>
@@ -56,9 +58,23 @@ void bindKey(QWidget* window, int key, QAbstractButton* button);
 // it cannot be maximised or resized.
 void fixSize(QWidget* window);
 
-// An edit whose text was just refused: the keyboard back in it and the text
-// selected, so what is typed next replaces the refused text instead of
-// joining it. Every refusal of a typed field ends with it.
+// Why a typed text is refused, as its box says it.
+struct Refusal {
+    QString title;
+    QString text;
+    rt::Icon icon = rt::Icon::Information;
+};
+
+// Every refusal of a typed field: the box says why, and once it is answered
+// the keyboard is back in field with its text selected, so what is typed
+// next replaces the refused text instead of joining it, wherever the
+// keyboard was when the refusal came (a button that was pressed, the field
+// itself, nowhere).
+void refuse(QLineEdit* field, const Refusal& why);
+
+// The keyboard back in field with its text selected, with no box: a number
+// kept for the next read to replace, a refusal the box of which has been
+// answered elsewhere.
 void refusedIn(QLineEdit* field);
 
 // What the operator can change in the controls under a widget (edits,

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <algorithm>
 
@@ -110,6 +111,13 @@ void refusedIn(rt::DataWindow* dw, long row, const QString& column)
     if (QLineEdit* e = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(cell)) refusedIn(e);
 }
 
+void refuse(rt::DataWindow* dw, long row, const QString& column, const Refusal& why)
+{
+    const QPointer<rt::DataWindow> refused(dw);
+    rt::MessageBox(why.title, why.text, why.icon);
+    if (refused) refusedIn(refused, row, column);
+}
+
 bool gridHasChanges(rt::DataCore* dw) { return dw->hasTypedText() || dw->ModifiedCount() + dw->DeletedCount() > 0; }
 
 QString gridContents(const rt::DataCore* dw)
@@ -154,8 +162,7 @@ void enterActsAsTab(rt::DataWindow* dw, std::function<int()> lastColumn)
 bool checkedCardShown(QLineEdit* field, const QString& checked)
 {
     if (!checked.isEmpty() && field->text() == checked) return true;
-    rt::MessageBox(club::kRefusalTitle, club::kCardChanged);
-    refusedIn(field); // the next read replaces it
+    refuse(field, {club::kRefusalTitle, club::kCardChanged}); // the next read replaces it
     return false;
 }
 
@@ -198,9 +205,7 @@ bool RecordEntryWindow::requiredFilled()
         if (dw_1->GetItemStatus(row, QString()) == rt::ItemStatus::NotModified) continue;
         for (const Required& r : requiredColumns) {
             if (!dw_1->IsNull(row, r.column) && !dw_1->GetItemString(row, r.column).trimmed().isEmpty()) continue;
-            rt::MessageBox(QStringLiteral("提示"), r.message);
-            dw_1->SetRow(row);
-            refusedIn(dw_1, row, r.column);
+            refuse(dw_1, row, r.column, {QStringLiteral("提示"), r.message});
             return false;
         }
     }
@@ -232,8 +237,7 @@ bool RecordEntryWindow::keyIsFree()
                               : t.selectInto(sql, {rt::Bind::fromVariant(key)}, r);
         if (rc != 0) continue;
         if (r.i64(0) > 0) {
-            rt::MessageBox(QStringLiteral("提示"), duplicateMessage);
-            refusedIn(dw_1, row, keyColumn);
+            refuse(dw_1, row, keyColumn, {QStringLiteral("提示"), duplicateMessage});
             return false;
         }
     }

@@ -2,6 +2,7 @@
 // The window forms many windows repeat. A window derives from its form and
 // states only its differences: its controls, columns, texts and numbers.
 // The grid helpers below serve every form.
+#include "grid/kit/controls.h"
 #include "runtime/window.h"
 
 #include <QVariantList>
@@ -46,8 +47,11 @@ struct TypedNumber {
 // keep, with a box that names the fault (before the grid's itemchanged the
 // window set, which sees only numbers taken).
 void refuseNumbersTyped(rt::DataWindow* dw, std::vector<TypedNumber> numbers);
-// An item a save refuses: the keyboard in it with its text selected, as a
-// refused edit gets it (refusedIn), so the next keys replace the value.
+// An item refused (by its save, by the check of the line): the box says why,
+// then the keyboard is in it with its text selected, as a refused edit gets
+// it (refuse), so the next keys replace the value.
+void refuse(rt::DataWindow* dw, long row, const QString& column, const Refusal& why);
+// The keyboard in the item with its text selected, with no box.
 void refusedIn(rt::DataWindow* dw, long row, const QString& column);
 // Whether the grid holds changes not written: items edited, rows added or
 // deleted, or text typed and not yet taken (left unchecked: a refusal of it

@@ -57,8 +57,7 @@ long refuseChangedSettings(rt::DataWindow* dw, const std::vector<SettingColumn>&
         for (const SettingColumn& s : columns) {
             const QString item = dw->GetItemString(row, s.column);
             if (item.trimmed().isEmpty() ? !s.required : club::parseTypedSetting(item, s.rule).has_value()) continue;
-            rt::MessageBox(club::kRangeTitle, club::typedSettingRefusal(s.label, item, s.rule));
-            refusedIn(dw, row, s.column);
+            refuse(dw, row, s.column, {club::kRangeTitle, club::typedSettingRefusal(s.label, item, s.rule)});
             return row;
         }
     }

@@ -63,15 +63,6 @@ private:
     QLineEdit* amount_;
 };
 
-// A box answered while an amount had its window's keyboard: whatever the
-// box said of it, the next keys replace it.
-void selectAmountAfterBox(QWidget* keyboard)
-{
-    auto* amount = qobject_cast<QLineEdit*>(keyboard);
-    if (!amount || !amount->property(kAmountField).toBool()) return;
-    if (amount->window()->focusWidget() == amount) amount->selectAll();
-}
-
 // The order a refusal names where reads go in: the first the window has.
 int rank(ReadsGo go)
 {
@@ -243,7 +234,6 @@ void attachTypedFieldsToEveryWindow()
 {
     static const bool attached = [] {
         rt::addOpeningStep(attachTypedFields);
-        rt::addAfterBoxStep(selectAmountAfterBox);
         return true;
     }();
     (void)attached;

@@ -7,8 +7,8 @@
 // checked there, and a stored card's number read anywhere else in a window
 // with a checked card field goes to that field; a field declared to take
 // codes takes a read whole; an amount is selected whenever the program puts
-// the keyboard into it (after a card check) and after every box raised over
-// it (a refusal), so that what is typed next replaces it. Anywhere else a
+// the keyboard into it (after a card check), and a refusal of it selects it
+// (kit::refuse), so that what is typed next replaces it. Anywhere else a
 // read is refused, and what its keys typed is taken out again: a field
 // nobody declared can refuse a read, never take it. A window says so too
 // where it is built when a desk waits on it or when it is a new card's

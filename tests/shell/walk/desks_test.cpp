@@ -354,7 +354,8 @@ TEST_F(Scans, TheCounterSaleIsPaidFromTheKeyboard)
     press(sale, QStringLiteral("cb_7"));
     ASSERT_TRUE(focusIn(sale, "sle_3"));
     byHand(QStringLiteral("20"), Qt::Key_Return);
-    EXPECT_EQ(textOf(sale, QStringLiteral("sle_4")), "8.00");
+    // The card pays the whole due: no change for an amount received.
+    EXPECT_EQ(textOf(sale, QStringLiteral("sle_4")), "");
     ASSERT_TRUE(focusIn(sale, "cb_1"));
     bool asked = false;
     onResponse([&](rt::Window* dialog) {

@@ -287,6 +287,14 @@ TEST_F(DevicePace, ARefusedAmountReceivedIsReplacedByTheNextAmount)
         press(w, QStringLiteral("cb_5")); // 删除 the scanned line; the cursor in 实收
         ASSERT_TRUE(focusIn(w, "sle_3"));
         EXPECT_EQ(textOf(w, QStringLiteral("sle_2")), "1.00");
+        // 实收 is cash's: the card number taken out, the buyer a walk-in.
+        auto* card = control<QLineEdit>(w, QStringLiteral("sle_1"));
+        card->setFocus();
+        card->selectAll();
+        testing_support::keyOnFocus(Qt::Key_Backspace);
+        press(w, QStringLiteral("rb_3"));
+        ASSERT_TRUE(radio(w, "rb_1")->isChecked());
+        received->setFocus();
         for (const char* refused : {"0.5", "85.555", "-3"}) {
             SCOPED_TRACE(refused);
             const QString typed = QString::fromLatin1(refused);

@@ -14,6 +14,21 @@ namespace {
 
 using testing_support::runFor;
 
+// Answers every question 否 and every other box OK, noting their texts.
+class Answering : public rt::DialogService {
+public:
+    QStringList texts;
+    int messageBox(const QString&, const QString& text, rt::Icon, rt::Buttons buttons, int) override
+    {
+        texts << text;
+        return buttons == rt::Buttons::YesNo ? No : 1;
+    }
+    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFile(const QString&, const QString&, const QString&, QString*) override { return {}; }
+    QString chooseFolder(const QString&, const QString&) override { return {}; }
+    QString choosePrinter(const QString&, const QStringList&, const QString&) override { return {}; }
+};
+
 class HeldLines : public MemberScans {
 protected:
     void SetUp() override
@@ -68,6 +83,16 @@ protected:
         shell_testing::pump();
     }
     static QString lineCount() { return one(QStringLiteral("SELECT count(*) FROM sale_line")); }
+    // The entry desk closed: a wrong password left in it is refused as the
+    // keyboard leaves it, so the right one is typed over it first.
+    static void leaveEntry()
+    {
+        if (rt::Window* entry = rt::findWindow(QStringLiteral("w_member_login_out"))) {
+            edit(entry, "sle_2")->setText(QStringLiteral("123"));
+            entry->closeWindow();
+        }
+        shell_testing::pump();
+    }
 };
 
 } // namespace
@@ -100,6 +125,10 @@ TEST(HeldLinesRule, AskedOnlyWhenTheLookUpWouldDropOrMoveLinesOfAnotherCard)
     EXPECT_EQ(frontdesk::heldLinesQuestion(held, QStringLiteral("10000003"), frontdesk::HeldLinesGo::Moved),
               "会员 王五（卡号 10000001）有 2 行商品尚未结帐，共 17.00 元。\n"
               "是：把这些商品转到卡号 10000003，按该卡重新计价；\n否：保留这些商品和卡号 10000001。");
+    // The amount as the lines' grid shows it, grouped.
+    const frontdesk::HeldLines big{QStringLiteral("10000001"), QStringLiteral("王五"), 3, rt::Money::fromFen(246913578)};
+    EXPECT_TRUE(frontdesk::heldLinesQuestion(big, QStringLiteral("10000003"), frontdesk::HeldLinesGo::Dropped)
+                    .contains(QStringLiteral("共 2,469,135.78 元")));
 }
 
 // Card A and two lines at each desk, the keyboard on the lines or on 删除,
@@ -156,6 +185,139 @@ TEST_F(HeldLines, TheNextCardsLookUpAsksBeforeTheLinesGo)
                 EXPECT_EQ(balance(kZhang), 100000);
                 EXPECT_LT(balance(kLi), 100000);
             }
+    closeAll();
+}
+
+// Card A and two lines at each desk, card B read and refused after 是
+// (lost, disabled, unknown; expired where the desk refuses it at its
+// look-up): the desk is as it was before the question, and reading A again
+// keeps its lines, which A then pays.
+TEST_F(HeldLines, ACardRefusedAfterYesLeavesTheDeskAsItWas)
+{
+    const struct {
+        const char* name;
+        const char* make; // what makes card B one the desks refuse
+        const char* card;
+        bool consumptionOnly;
+    } refusals[] = {
+        {"挂失", "UPDATE member_card SET 卡状态 = '挂失' WHERE 会员卡号 = '10000003'", "10000003", false},
+        {"禁用", "UPDATE member_card SET 卡状态 = '禁用' WHERE 会员卡号 = '10000003'", "10000003", false},
+        // No card has it: typed, since a reader's read of it is goods.
+        {"不存在", "SELECT 1", "10000099", false},
+        {"过期",
+         "UPDATE member_card SET 卡类型 = '储值月卡', 截止日期 = datetime('now', 'localtime', '-1 day') "
+         "WHERE 会员卡号 = '10000003'",
+         "10000003", true},
+    };
+    exec(QStringLiteral("INSERT INTO card_type (type_name, card_kind, pay_kind) VALUES ('储值月卡', '记时', '储值卡')"));
+    for (const Desk& d : desks())
+        for (const auto& r : refusals) {
+            SCOPED_TRACE(std::string(d.name) + " " + r.name);
+            fresh();
+            exec(QStringLiteral("UPDATE member_card SET 卡状态 = '启用', 卡类型 = '储值卡', 截止日期 = NULL"));
+            rt::Window* w = twoLines(d);
+            ASSERT_TRUE(w);
+            if (r.consumptionOnly && !consumption(w)) continue;
+            exec(QString::fromUtf8(r.make));
+            const QStringList before = held(w);
+            ASSERT_EQ(before.size(), 2);
+            grid(w)->setFocus();
+            dialogs().expectBoxPrefix(w->windowTitle(), QStringLiteral("会员 张三（卡号 10000001）有 2 行商品尚未结帐"),
+                                      Yes);
+            dialogs().expectBoxPrefix(consumption(w) ? w->windowTitle() : QStringLiteral("注意"), QString());
+            if (QString::fromLatin1(r.card) == kLi)
+                read(kLi);
+            else
+                keysInto(w, "sle_1", QString::fromLatin1(r.card));
+            shell_testing::pump();
+            dialogs().verify();
+            EXPECT_EQ(held(w), before);
+            EXPECT_EQ(edit(w, "sle_1")->text(), kZhang);
+            EXPECT_EQ(member(w), "张三");
+            // A's own card again: no question, the lines stay.
+            read(kZhang);
+            dialogs().verify();
+            EXPECT_EQ(held(w), before);
+            d.pay(w);
+            shell_testing::pump();
+            EXPECT_EQ(lineCount(), "2");
+            EXPECT_LT(balance(kZhang), 100000);
+        }
+    closeAll();
+}
+
+// A quantity below zero typed on a line, then the next member's card read
+// and 否: the line shows its last good quantity, the keyboard is back in
+// the cell, and 结帐 pays the line as it was.
+TEST_F(HeldLines, ARefusedQuantityIsNotTheLinesAfterAQuestion)
+{
+    for (const Desk& d : desks()) {
+        SCOPED_TRACE(d.name);
+        fresh();
+        rt::Window* w = twoLines(d);
+        ASSERT_TRUE(w);
+        rt::DataWindow* lines = grid(w);
+        const long row = 1;
+        const QString good = lines->GetItemString(row, QStringLiteral("shu"));
+        const QString amount = lines->GetItemString(row, QStringLiteral("jine"));
+        lines->SetRow(row);
+        lines->SetColumn(QStringLiteral("shu"));
+        lines->setFocus();
+        person(QStringLiteral("-1"));
+        {
+            // The keyboard leaving the cell for the read's card field refuses
+            // the quantity on the way; where the read leaves it in the cell,
+            // the question alone comes.
+            auto answering = std::make_unique<Answering>();
+            const Answering* boxes = answering.get();
+            auto scripted = rt::setDialogs(std::move(answering));
+            read(kLi);
+            const QStringList texts = boxes->texts;
+            rt::setDialogs(std::move(scripted));
+            const QString refusal = club::typedQuantityRefusal(QStringLiteral("-1"), club::AmountSign::NotNegative);
+            EXPECT_EQ(texts.filter(QStringLiteral("有 2 行商品尚未结帐")).size(), 1) << texts.join('|').toStdString();
+            EXPECT_EQ(texts.size() - texts.count(refusal), 1) << texts.join('|').toStdString();
+        }
+        EXPECT_EQ(edit(w, "sle_1")->text(), kZhang);
+        EXPECT_EQ(lines->GetText(), good);
+        EXPECT_EQ(lines->GetItemString(row, QStringLiteral("jine")), amount);
+        auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_TRUE(cell && lines->isAncestorOf(cell));
+        EXPECT_EQ(lines->GetRow(), row);
+        EXPECT_EQ(lines->GetColumnName(), QStringLiteral("shu"));
+        EXPECT_EQ(cell->text(), good);
+        EXPECT_EQ(cell->selectedText(), good);
+        d.pay(w);
+        shell_testing::pump();
+        EXPECT_EQ(lineCount(), "2");
+    }
+    closeAll();
+}
+
+// A member's sale paid by the card: an amount typed in 实收 below the due
+// is no cash and refuses nothing, by Enter or by 结帐; the card pays the due.
+TEST_F(HeldLines, AnAmountReceivedIsCheckedOnlyWhenCashPays)
+{
+    for (const Desk& d : desks()) {
+        rt::Window* w = d.open();
+        ASSERT_TRUE(w);
+        if (consumption(w)) continue; // its payment asks for cash or card itself
+        SCOPED_TRACE(d.name);
+        fresh();
+        w = twoLines(d);
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(radio(w, "rb_2")->isChecked());
+        const QString due = edit(w, "sle_2")->text();
+        ASSERT_GT(due.toDouble(), 1.0);
+        QLineEdit* received = edit(w, "sle_3");
+        received->setFocus();
+        person(QStringLiteral("1\r"));
+        dialogs().verify();
+        d.pay(w);
+        dialogs().verify();
+        EXPECT_EQ(lineCount(), "2");
+        EXPECT_EQ(balance(kZhang), 100000 - qRound(due.toDouble() * 100));
+    }
     closeAll();
 }
 
@@ -228,19 +390,23 @@ TEST_F(HeldLines, ACardReadDuringThePaymentAsksOnceThePaymentIsCancelled)
 // is refused, nothing booked; 30 typed then books 30.00.
 TEST_F(HeldLines, AStoredCardsNumberIsNoAmount)
 {
+    // Worded for what the money is: taken in, or paid out by the club.
     const struct {
         const char* command;
         const char* className;
         int sign;
+        kit::AmountUse use;
         std::function<void()> booked;
     } windows[] = {
-        {"会员卡存钱（Ｑ）", "w_member_card_paymoney", 1,
+        {"会员卡存钱（Ｑ）", "w_member_card_paymoney", 1, kit::AmountUse::Received,
          [this] { dialogs().expectReceiptQuestion(QStringLiteral("存款成功"), false); }},
-        {"会员卡取钱（Ｒ）", "w_member_card_money_out", -1,
+        {"会员卡取钱（Ｒ）", "w_member_card_money_out", -1, kit::AmountUse::Withdrawn,
          [this] { dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("取款成功")); }},
-        {"会员卡返点（S）", "w_member_card_money_sales", 1,
+        {"会员卡返点（S）", "w_member_card_money_sales", 1, kit::AmountUse::Rebated,
          [this] { dialogs().expectBox(QStringLiteral("注意"), QStringLiteral("赠送成功")); }},
     };
+    EXPECT_FALSE(kit::cardNumberAsAmountRefusal(kLi, kit::AmountUse::Rebated).contains(QStringLiteral("收")));
+    EXPECT_FALSE(kit::cardNumberAsAmountRefusal(kLi, kit::AmountUse::Withdrawn).contains(QStringLiteral("收")));
     for (const auto& m : windows) {
         SCOPED_TRACE(m.className);
         fresh();
@@ -249,7 +415,7 @@ TEST_F(HeldLines, AStoredCardsNumberIsNoAmount)
         read(kZhang);
         QLineEdit* amount = edit(w, "sle_2");
         ASSERT_EQ(QApplication::focusWidget(), amount);
-        dialogs().expectBox(QStringLiteral("注意"), kit::cardNumberAsAmountRefusal(kLi));
+        dialogs().expectBox(QStringLiteral("注意"), kit::cardNumberAsAmountRefusal(kLi, m.use));
         person(kLi + QLatin1Char('\r'));
         dialogs().verify();
         EXPECT_EQ(balance(kZhang), 100000);
@@ -307,7 +473,7 @@ TEST_F(HeldLines, AStoredCardsNumberIsNoAmountReceived)
             EXPECT_EQ(w->focusWidget(), received);
             EXPECT_EQ(received->selectedText(), kLi);
             person(QStringLiteral("30\r"));
-            EXPECT_FALSE(edit(w, "sle_4")->text().isEmpty()); // the change of 30
+            EXPECT_TRUE(edit(w, "sle_4")->text().isEmpty()); // the card pays: no change
             d.pay(w);
             EXPECT_EQ(lineCount(), "1");
         }
@@ -424,18 +590,35 @@ TEST_F(HeldLines, ARefusedFieldIsReplacedByTheNextKeysWhateverRefusedIt)
         });
         press(sale, QStringLiteral("cb_1"));
     };
+    // A walk-in's sale: cash pays, and its amount received is checked.
     const auto received = [this](const Reached& at) {
-        rt::Window* sale = desks()[0].open();
-        ASSERT_TRUE(sale && testing_support::activate(sale));
+        rt::Window* sale = walkInSale();
+        ASSERT_TRUE(sale);
+        scan(QStringLiteral("0101"));
+        ASSERT_TRUE(testing_support::activate(sale));
         at(sale, edit(sale, "sle_3"));
+    };
+    const auto entryPassword = [this](const Reached& at) {
+        rt::Window* entry = command(QStringLiteral("会员进场（Z）"), QStringLiteral("w_member_login_out"));
+        ASSERT_TRUE(entry && testing_support::activate(entry));
+        read(kZhang);
+        at(entry, edit(entry, "sle_2"));
+    };
+    // 会员卡改密码, the card named and its old password asked.
+    const auto oldPassword = [this](const Reached& at) {
+        rt::Window* w = command(QStringLiteral("会员卡改密码（R）"), QStringLiteral("w_member_card_password_stop_change"));
+        ASSERT_TRUE(w);
+        keysInto(w, "sle_4", kZhang);
+        shell_testing::pump();
+        at(w, edit(w, "sle_1"));
     };
     const struct {
         const char* name;
         std::function<void(const Reached&)> reach;
         const char* refused;
-        const char* title; // of the refusal's box
-        const char* button;
-        bool byEnter; // Enter in the field refuses it too
+        const char* title;  // of the refusal's box
+        const char* button; // none: only Enter refuses it
+        bool byEnter;       // Enter in the field refuses it too
     } cases[] = {
         {"会员卡存钱 金额", moneyWindow("会员卡存钱（Ｑ）", "w_member_card_paymoney"), "-5", "注意", "cb_3", true},
         {"会员卡取钱 金额", moneyWindow("会员卡取钱（Ｒ）", "w_member_card_money_out"), "1.234", "注意", "cb_3", true},
@@ -444,11 +627,20 @@ TEST_F(HeldLines, ARefusedFieldIsReplacedByTheNextKeysWhateverRefusedIt)
         {"会员消费结帐 卡密码", payment(false, "sle_car_pass"), "9", "会员消费结帐", "cb_2", false},
         {"会员卡密码验证 卡密码", passwordCheck, "9", "警告", "cb_1", true},
         {"商品外卖 实收", received, "0.5", "商品销售", "cb_1", true},
+        // Nothing typed: Enter books nothing, 确定 says what is missing.
+        {"会员卡存钱 空金额", moneyWindow("会员卡存钱（Ｑ）", "w_member_card_paymoney"), "", "注意", "cb_3", false},
+        {"会员卡取钱 空金额", moneyWindow("会员卡取钱（Ｒ）", "w_member_card_money_out"), "", "注意", "cb_3", false},
+        {"会员卡返点 空金额", moneyWindow("会员卡返点（S）", "w_member_card_money_sales"), "", "注意", "cb_3", false},
+        // Left for 入场, the wrong password is refused as the keyboard leaves it.
+        {"会员入场出场 卡密码", entryPassword, "9", "警告", nullptr, true},
+        {"会员入场出场 空卡密码", entryPassword, "", "提示", "cb_1", false},
+        {"会员卡改密码 原密码", oldPassword, "9", "警告", nullptr, true},
     };
     for (const auto& c : cases)
         for (const bool button : {false, true}) {
-            if (!button && !c.byEnter) continue;
+            if (button ? !c.button : !c.byEnter) continue;
             SCOPED_TRACE(std::string(c.name) + (button ? " button" : " Enter"));
+            leaveEntry();
             fresh();
             bool reached = false;
             c.reach([&](rt::Window* w, QLineEdit* field) {
@@ -477,14 +669,15 @@ TEST_F(HeldLines, ARefusedFieldIsReplacedByTheNextKeysWhateverRefusedIt)
                 QApplication::setActiveWindow(w->window());
                 shell_testing::pump();
                 EXPECT_EQ(QApplication::focusWidget(), field);
-                EXPECT_TRUE(field->hasSelectedText());
-                EXPECT_EQ(field->selectionLength(), field->text().size());
+                EXPECT_EQ(field->text(), QString::fromLatin1(c.refused));
+                EXPECT_EQ(field->selectedText(), field->text());
                 person(QStringLiteral("7"));
                 EXPECT_EQ(field->text(), "7");
             });
             EXPECT_TRUE(reached);
             EXPECT_EQ(lineCount(), "0");
         }
+    leaveEntry();
     closeAll();
 }
 

@@ -68,6 +68,8 @@ TEST_F(MoneyFields, TheCounterSaleShowsEveryAmountWhole)
     rt::Window* w = command(QStringLiteral("商品外卖（Ｙ）"), QStringLiteral("w_sales_pos"));
     ASSERT_TRUE(w);
     ASSERT_TRUE(testing_support::activate(w));
+    // A walk-in's: change is for cash.
+    press(w, QStringLiteral("rb_3"));
     auto* received = control<QLineEdit>(w, QStringLiteral("sle_3"));
     received->setFocus();
     testing_support::textByHand(QStringLiteral("18296"), Qt::Key_Return);

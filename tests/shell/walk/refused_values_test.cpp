@@ -293,4 +293,37 @@ TEST_F(RefusedValues, AWithdrawalRefusedIsReplacedByTheNextKeys)
     EXPECT_EQ(one(QStringLiteral("SELECT group_concat(amount) FROM card_money WHERE 会员卡号 = '10000001'")), "10000");
 }
 
+// 访客登记录入: a visitor saved from 备注, by F5 or by 保存 clicked: the
+// keyboard is in 客户编号 of the fresh form, where the next visitor's number
+// is typed.
+TEST_F(RefusedValues, AfterAVisitorIsSavedTheNextNumberIsTypedIntoTheFreshForm)
+{
+    rt::Window* w = formFromList("访客登记（X）", "w_fangke_dengji_view", "cb_1", "w_fangke_dengji_view_add");
+    ASSERT_TRUE(w);
+    rt::DataWindow* dw = grid(w);
+    for (const bool byF5 : {true, false}) {
+        SCOPED_TRACE(byF5 ? "F5" : "保存");
+        const QString number = byF5 ? QStringLiteral("K1") : QStringLiteral("K2");
+        ASSERT_EQ(testing_support::typeInto(*dw, 1, QStringLiteral("客户编号"), number), 1);
+        ASSERT_EQ(testing_support::typeInto(*dw, 1, QStringLiteral("会籍顾问"), QStringLiteral("王五")), 1);
+        ASSERT_EQ(dw->SetColumn(QStringLiteral("备注")), 1);
+        dw->setFocus();
+        keys(QStringLiteral("首次"));
+        dialogs().expectBox(QStringLiteral("数据"), QStringLiteral("数据保存成功！"));
+        if (byF5) {
+            testing_support::keyOnFocus(Qt::Key_F5);
+        } else {
+            control(w, QStringLiteral("cb_3"))->setFocus();
+            press(w, QStringLiteral("cb_3"));
+        }
+        shell_testing::pump();
+        dialogs().verify();
+        EXPECT_EQ(dw->GetColumnName(), QStringLiteral("客户编号"));
+        keys(QStringLiteral("K9"));
+        EXPECT_EQ(dw->GetText(), "K9");
+        dw->SetText(QString());
+    }
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(客户编号 || '/' || 备注) FROM visitor")), "K1/首次,K2/首次");
+}
+
 } // namespace
