@@ -805,6 +805,8 @@ FileOutcome backupDatabase(Transaction& t, const QString& target, const CopyWork
     sqlite3* source = t.handle();
     if (!source) return failed(notConnectedText());
     if (const QString problem = backupTargetProblem(target); !problem.isEmpty()) return failed(problem);
+    // The reading behind a start leaves the file to the backup and its mend.
+    const HeldMark copying = copyUnderWay(t.databaseFile());
     // A link is followed: the file it names takes the backup, the link stays.
     const QString file = followedPath(target);
     const QString folder = QFileInfo(file).absolutePath();
@@ -904,6 +906,8 @@ FileOutcome restoreDatabase(Transaction& t, const QString& source, const CopyWor
 {
     const QString target = t.databaseFile();
     if (target.isEmpty() || !t.isConnected()) return failed(notConnectedText(), t.isConnected());
+    // The reading behind a start ends its step and leaves the lock to it.
+    const HeldMark copying = copyUnderWay(target);
     // What a backup, restore or upgrade killed half-way left goes before
     // the room is counted.
     removeLeftovers(knownFolders(t, work, QString()));
