@@ -50,6 +50,13 @@ FileOutcome restoreFrom(rt::Transaction& t, const QString& source, const std::fu
 
 using Rows = std::vector<std::pair<qint64, QString>>;
 
+// A file beside the live clubmain.db that is its own: its log files, and
+// the mark a backup or restore holds there while it works.
+bool ofTheLiveFile(const QString& name)
+{
+    return name.startsWith(QStringLiteral("clubmain.db")) || name == QLatin1String(".clubmain.db.copying");
+}
+
 // The operation-log rows of a file, read through a connection of its own.
 Rows logRowsOf(const QString& file)
 {
@@ -510,7 +517,7 @@ TEST_F(DatabaseFiles, RestoreShowsItsProgressAndRefusesAShortDiskFirst)
         if (refused.ok || !refused.connected || !refused.reason.startsWith(QStringLiteral("磁盘空间不足"))) return 4;
         const QStringList files = QDir(small).entryList(QDir::Files | QDir::Hidden);
         for (const QString& f : files)
-            if (!f.startsWith(QStringLiteral("clubmain.db"))) return 5;
+            if (!ofTheLiveFile(f)) return 5;
         return logRowsOf(there) == before ? 0 : 6;
     });
     connectDatabase();
@@ -718,7 +725,7 @@ TEST_F(DatabaseFiles, ARestoreOntoANewComputerCountsTheRoomItHolds)
             if (c.outcome == Restored || !r.reason.startsWith(QStringLiteral("磁盘空间不足"))) return 10;
             const QStringList files = QDir(small).entryList(QDir::Files | QDir::Hidden);
             for (const QString& f : files)
-                if (!f.startsWith(QStringLiteral("clubmain.db"))) return 11;
+                if (!ofTheLiveFile(f)) return 11;
             return inFile == valueIn(empty, count) ? 0 : 12;
         });
         if (rc == 77) {
@@ -787,7 +794,7 @@ TEST_F(DatabaseFiles, ARestoreOfAnOlderBackupCountsTheRoomOfItsUpgrade)
         if (said.match(below.reason).captured(1).toLongLong() << 20 != needed) return 7;
         const QStringList files = QDir(small).entryList(QDir::Files | QDir::Hidden);
         for (const QString& f : files)
-            if (!f.startsWith(QStringLiteral("clubmain.db")) && f != QLatin1String("filler")) return 8;
+            if (!ofTheLiveFile(f) && f != QLatin1String("filler")) return 8;
         if (valueIn(there, "SELECT count(*) FROM sale_line") != QLatin1String("0")) return 9;
         const FileOutcome above = restoreWith(needed + (1 << 20));
         if (!above.ok || !copied) return 10;

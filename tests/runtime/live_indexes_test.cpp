@@ -496,11 +496,12 @@ TEST_F(ReadingBehind, ABackupAndARestoreStartedMeanwhileGoThrough)
     const QString saved = path(QStringLiteral("备份.bak"));
     const rt::FileOutcome backup = rt::backupDatabase(rt::sqlca(), saved, rt::copyWorkOnScreen());
     EXPECT_TRUE(backup.ok) << backup.reason.toStdString();
-    const int stepsAfterBackup = steps;
-    // Left to the backup, the reading wrote no step more.
-    QThread::msleep(400);
-    EXPECT_EQ(steps, stepsAfterBackup);
+    // Left to the backup, the reading ended its writing far from done
+    // (its steps, stretched, would take hours): the rest is the next
+    // start's.
+    for (int i = 0; i < 500 && !brought; ++i) QThread::msleep(10);
     EXPECT_TRUE(brought);
+    EXPECT_NE(notInForm(), QStringLiteral("0"));
     const rt::FileOutcome restore = rt::restoreDatabase(rt::sqlca(), saved, rt::copyWorkOnScreen(), {});
     EXPECT_TRUE(restore.ok) << restore.reason.toStdString();
     for (const rt::FileOutcome* r : {&backup, &restore}) EXPECT_FALSE(r->reason.contains(QStringLiteral("其他程序")));

@@ -357,11 +357,16 @@ bool bringToRulesInSteps(sqlite3* db, const RuleSteps& how, QString* error)
                 if (!runOver(look, rows, &found)) return failed();
                 if (found) {
                     bool wrote = false;
-                    std::chrono::nanoseconds took{};
-                    const bool went = how.step(
-                        pass.write, [&] { return wrote = runOver(write, rows); }, &took);
+                    std::chrono::steady_clock::duration took{};
+                    const bool went = how.step(pass.write, [&] {
+                        const auto began = std::chrono::steady_clock::now();
+                        wrote = runOver(write, rows);
+                        took = std::chrono::steady_clock::now() - began;
+                        return wrote;
+                    });
                     if (!went) return wrote || stopped() ? false : failed();
-                    // Steps kept near their aim whatever a row costs.
+                    // Steps kept near their aim whatever a row costs; the
+                    // commit's flush costs the same whatever the range.
                     if (took > how.aim)
                         stretch = std::max<qint64>(stretch / 2, 1);
                     else if (took < how.aim / 4)

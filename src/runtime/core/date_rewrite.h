@@ -47,12 +47,12 @@ bool bringToRules(sqlite3* db, QString* error);
 
 // How the rules are brought in short steps, each a write of its own while
 // other desks go on writing. step runs work (sql over one range of
-// rowids) under the write lock, which it takes and lets go of, *held: how
-// long it held it; false when it did not run it (stopped, the lock not
-// had) or work failed, which ends the steps. A range holds about as many
-// rows as hold the lock for aim, from firstStretch.
+// rowids) under the write lock, which it takes and lets go of; false when
+// it did not run it (stopped, the lock not had) or work failed, which
+// ends the steps. A range holds about as many rows as sql writes in aim,
+// from firstStretch.
 struct RuleSteps {
-    std::function<bool(const QByteArray& sql, const std::function<bool()>& work, std::chrono::nanoseconds* held)> step;
+    std::function<bool(const QByteArray& sql, const std::function<bool()>& work)> step;
     const std::atomic<bool>* stop = nullptr;
     qint64 firstStretch = 4096;
     std::chrono::milliseconds aim{40};

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -154,6 +155,20 @@ int underLock(sqlite3* db, const QByteArray& sql)
     return sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
 }
 
+// When the reading's last commit let go of the write lock. The log goes
+// back into the file as the engine's own checkpoint takes it (every 1,000
+// pages), after that, when no desk waits for the lock.
+struct Committed {
+    std::optional<std::chrono::steady_clock::time_point> at;
+};
+
+int walCommitted(void* arg, sqlite3* db, const char* name, int pages)
+{
+    static_cast<Committed*>(arg)->at = std::chrono::steady_clock::now();
+    if (pages >= 1000) sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return SQLITE_OK;
+}
+
 // Between two steps of the reading: longer than a waiting desk's sleep, so
 // that a desk's write waiting for the lock takes it first.
 constexpr int kStepPauseMs = 20;
@@ -190,15 +205,22 @@ void bringSalesToTheirDay(const QString& file, const std::atomic<bool>* stop)
     if (!reading.held()) return;
     RuleSteps how;
     how.stop = stop;
-    how.step = [&](const QByteArray& sql, const std::function<bool()>& work, std::chrono::nanoseconds* held) {
+    Committed committed;
+    sqlite3_wal_hook(db, &walCommitted, &committed);
+    how.step = [&](const QByteArray& sql, const std::function<bool()>& work) {
         if (stopped(stop) || copying()) return false;
         if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
         const auto began = std::chrono::steady_clock::now();
+        // A copy begun while this waited for the lock has it next.
+        if (copying()) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return false;
+        }
+        committed.at.reset();
         if (lockHook()) lockHook()(sql);
         const bool ok = work() && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
         if (!ok && !sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        *held = std::chrono::steady_clock::now() - began;
-        if (holdHook()) holdHook()(*held);
+        if (holdHook()) holdHook()(committed.at.value_or(std::chrono::steady_clock::now()) - began);
         sqlite3_sleep(kStepPauseMs);
         return ok;
     };
