@@ -183,7 +183,7 @@ struct PastTriggers {
 // The longest of the reading's holds of the write lock, in ms, as it
 // brings half the lines of a copy of from to the rules; its steps in
 // *steps. *error: it left a line unbrought.
-double longestHold(const QString& from, int* steps, QString* error)
+double longestHold(const QString& from, int* steps, double* p99, QString* error)
 {
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("clubmain.db"));
@@ -191,12 +191,9 @@ double longestHold(const QString& from, int* steps, QString* error)
         *error = QStringLiteral("cannot copy %1").arg(from);
         return 0;
     }
-    std::chrono::nanoseconds longest{};
-    *steps = 0;
-    rt::setReadingHoldHook([&](std::chrono::nanoseconds held) {
-        longest = std::max(longest, held);
-        ++*steps;
-    });
+    std::vector<double> held;
+    rt::setReadingHoldHook(
+        [&](std::chrono::nanoseconds hold) { held.push_back(std::chrono::duration<double, std::milli>(hold).count()); });
     rt::checkLiveIndexes(file);
     rt::setReadingHoldHook({});
     bench::RawDb db(file);
@@ -204,24 +201,30 @@ double longestHold(const QString& from, int* steps, QString* error)
     if (db.prepared("SELECT count(*) FROM sale_line WHERE b_3 GLOB '*/*'").selectInto(left) != 0
         || left[0].toLongLong() != 0)
         *error = QStringLiteral("the reading left lines in their old spelling");
-    return std::chrono::duration<double, std::milli>(longest).count();
+    *steps = int(held.size());
+    std::sort(held.begin(), held.end());
+    *p99 = held.empty() ? 0 : held[held.size() * 99 / 100];
+    return held.empty() ? 0 : held.back();
 }
 
 // The reading behind the start on a file whose every other line was
 // written past the triggers: longest_hold_ms, the longest it held the
 // write lock (a desk's write waits at most that long for it; the aim is
-// under 200 ms at 10,000,000 lines), and steps, its writes; against the
+// under 200 ms at 10,000,000 lines), p99_hold_ms, and steps, its writes;
+// against the
 // raw baseline, the same rewrite of the lines' days as one statement
 // under one lock on another copy (raw_hold_ms).
 void BM_ReadingBringsLinesInShortSteps(benchmark::State& state)
 {
     PastTriggers* f = bench::fixture<PastTriggers>(state);
     if (!f) return;
-    std::vector<double> holds, raw;
+    std::vector<double> holds, raw, p99s;
     int steps = 0;
     for (auto _ : state) {
         QString error;
-        holds.push_back(longestHold(f->file, &steps, &error));
+        double p99 = 0;
+        holds.push_back(longestHold(f->file, &steps, &p99, &error));
+        p99s.push_back(p99);
         QTemporaryDir folder;
         const QString copy = folder.filePath(QStringLiteral("clubmain.db"));
         if (error.isEmpty() && (!folder.isValid() || !QFile::copy(f->file, copy))) error = QStringLiteral("cannot copy");
@@ -242,6 +245,7 @@ void BM_ReadingBringsLinesInShortSteps(benchmark::State& state)
         state.SetIterationTime(holds.back() / 1000);
     }
     state.counters["longest_hold_ms"] = bench::median(holds);
+    state.counters["p99_hold_ms"] = bench::median(p99s);
     state.counters["raw_hold_ms"] = bench::median(raw);
     state.counters["steps"] = steps;
     state.counters["lines"] = lines();

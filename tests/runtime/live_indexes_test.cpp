@@ -390,6 +390,33 @@ TEST_F(LiveMend, AWaitOnAnotherDesksMendEndsAtClose)
     EXPECT_EQ(lacking(), QStringLiteral("0"));
 }
 
+// 数据恢复 started while desk B's mend rebuilds an index (stretched past
+// the restore's own wait for the lock) waits for it and goes through: the
+// program's own work is never refused as another program's.
+TEST_F(LiveMend, ARestoreStartedDuringAMendWaitsForIt)
+{
+    const QString saved = path(QStringLiteral("saved.bak"));
+    onFile(file, "VACUUM INTO '" + QFile::encodeName(saved) + "'");
+    rt::IndexFindings found;
+    QString why;
+    ASSERT_TRUE(rt::readIndexes(file, &found, &why, true)) << why.toStdString();
+    std::atomic<bool> rebuilding{false};
+    rt::setMendLockHook([&](const QByteArray& sql) {
+        if (!sql.startsWith("REINDEX")) return;
+        rebuilding = true;
+        QThread::msleep(6000);
+    });
+    QStringList mended;
+    QList<rt::IndexDamage> damage;
+    std::thread deskB([&] { rt::mendLiveIndexes(file, found.mismatched, &mended, &damage, nullptr, &found); });
+    for (int i = 0; i < 1000 && !rebuilding; ++i) QThread::msleep(5);
+    ASSERT_TRUE(rebuilding);
+    const rt::FileOutcome r = rt::restoreDatabase(rt::sqlca(), saved, rt::copyWorkOnScreen(), {});
+    deskB.join();
+    EXPECT_TRUE(r.ok) << r.reason.toStdString();
+    EXPECT_EQ(lacking(), QStringLiteral("0"));
+}
+
 namespace {
 
 // A club's file of sale lines, half of them written past the triggers by

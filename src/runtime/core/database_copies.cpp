@@ -548,7 +548,11 @@ QString replaceProblem(sqlite3* inUse, const QString& target)
     sqlite3* probe = openConnection(target, SQLITE_OPEN_READWRITE, &why);
     if (!probe) return why;
     sqlite3_busy_timeout(probe, 3000);
-    const int rc = sqlite3_exec(probe, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    int rc = sqlite3_exec(probe, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    // The program's own work on the file (a desk's mend, the reading's last
+    // step) is waited for to its end, never refused as another program's.
+    while ((rc & 0xff) == SQLITE_BUSY && mendUnderWay(target))
+        rc = sqlite3_exec(probe, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) why = engineText(probe);
     sqlite3_exec(probe, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(probe);

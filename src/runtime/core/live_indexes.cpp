@@ -155,9 +155,10 @@ int underLock(sqlite3* db, const QByteArray& sql)
     return sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
 }
 
-// When the reading's last commit let go of the write lock. The log goes
-// back into the file as the engine's own checkpoint takes it (every 1,000
-// pages), after that, when no desk waits for the lock.
+// When the reading's last commit let go of the write lock: the engine
+// calls this once it has. The log goes back into the file as the engine's
+// own checkpoint would take it (every 1,000 pages), from here, with the
+// lock let go of: a passive checkpoint, which holds up no desk's write.
 struct Committed {
     std::optional<std::chrono::steady_clock::time_point> at;
 };
@@ -205,6 +206,10 @@ void bringSalesToTheirDay(const QString& file, const std::atomic<bool>* stop)
     if (!reading.held()) return;
     RuleSteps how;
     how.stop = stop;
+    // No flush under the lock: a step a power cut takes back leaves its
+    // rows as they were, for the next start to bring. The log stays whole
+    // (the engine's write-ahead rule), and a desk's commit flushes it.
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     Committed committed;
     sqlite3_wal_hook(db, &walCommitted, &committed);
     how.step = [&](const QByteArray& sql, const std::function<bool()>& work) {
