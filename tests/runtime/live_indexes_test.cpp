@@ -99,6 +99,26 @@ protected:
                        "SELECT (SELECT count(*) FROM sale_line NOT INDEXED) - "
                        "(SELECT count(*) FROM (SELECT 1 FROM sale_line INDEXED BY sale_line_goods ORDER BY bianhao))");
     }
+    // Desk B mends on a thread of its own (the caller joins it), its
+    // rebuild stretched ms long; back once the rebuild runs (rebuilding).
+    // *found: the reading both desks act on.
+    std::thread otherDeskMending(int ms, rt::IndexFindings* found, QStringList* mended)
+    {
+        QString why;
+        EXPECT_TRUE(rt::readIndexes(file, found, &why, true)) << why.toStdString();
+        rt::setMendLockHook([this, ms](const QByteArray& sql) {
+            if (!sql.startsWith("REINDEX")) return;
+            rebuilding = true;
+            QThread::msleep(ms);
+        });
+        std::thread desk([this, found, mended] {
+            QList<rt::IndexDamage> damage;
+            rt::mendLiveIndexes(file, found->mismatched, mended, &damage, nullptr, found);
+        });
+        for (int i = 0; i < 1000 && !rebuilding; ++i) QThread::msleep(5);
+        return desk;
+    }
+    std::atomic<bool> rebuilding{false};
     static constexpr int kLines = 50000, kLacking = 300;
 };
 
@@ -357,18 +377,9 @@ TEST_F(LiveMend, ACheckStoppedAtCloseEndsItsThreadAndSaysNothing)
 TEST_F(LiveMend, AWaitOnAnotherDesksMendEndsAtClose)
 {
     rt::IndexFindings found;
-    QString why;
-    ASSERT_TRUE(rt::readIndexes(file, &found, &why, true)) << why.toStdString();
-    std::atomic<bool> rebuilding{false};
-    rt::setMendLockHook([&](const QByteArray& sql) {
-        if (!sql.startsWith("REINDEX")) return;
-        rebuilding = true;
-        QThread::msleep(3000);
-    });
     QStringList mendedB;
-    QList<rt::IndexDamage> damageB;
-    std::thread deskB([&] { rt::mendLiveIndexes(file, found.mismatched, &mendedB, &damageB, nullptr, &found); });
-    for (int i = 0; i < 1000 && !rebuilding; ++i) QThread::msleep(5);
+    std::thread deskB = otherDeskMending(3000, &found, &mendedB);
+    if (!rebuilding) deskB.join();
     ASSERT_TRUE(rebuilding);
 
     std::atomic<bool> stop{false};
@@ -398,18 +409,9 @@ TEST_F(LiveMend, ARestoreStartedDuringAMendWaitsForIt)
     const QString saved = path(QStringLiteral("saved.bak"));
     onFile(file, "VACUUM INTO '" + QFile::encodeName(saved) + "'");
     rt::IndexFindings found;
-    QString why;
-    ASSERT_TRUE(rt::readIndexes(file, &found, &why, true)) << why.toStdString();
-    std::atomic<bool> rebuilding{false};
-    rt::setMendLockHook([&](const QByteArray& sql) {
-        if (!sql.startsWith("REINDEX")) return;
-        rebuilding = true;
-        QThread::msleep(6000);
-    });
     QStringList mended;
-    QList<rt::IndexDamage> damage;
-    std::thread deskB([&] { rt::mendLiveIndexes(file, found.mismatched, &mended, &damage, nullptr, &found); });
-    for (int i = 0; i < 1000 && !rebuilding; ++i) QThread::msleep(5);
+    std::thread deskB = otherDeskMending(6000, &found, &mended);
+    if (!rebuilding) deskB.join();
     ASSERT_TRUE(rebuilding);
     const rt::FileOutcome r = rt::restoreDatabase(rt::sqlca(), saved, rt::copyWorkOnScreen(), {});
     deskB.join();
