@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace {
@@ -46,6 +47,33 @@ QString largeFile(int n, QString* error)
                 + count
                 + ") || ' days'), printf('G%03d', i % 200), '商品' || (i % 201), 500, 1, 500, 'op' || (i % 8) FROM n";
             return bench::fillSaleLinesUnindexed(db, fill, why);
+        },
+        error);
+}
+
+// The same lines, every other one written past the triggers by another
+// tool, its day spelled 2024/01/05 and no place kept for it: what the
+// reading behind the start brings to the rules.
+QString pastTriggersFile(int n, QString* error)
+{
+    return bench::cachedCopyFile(
+        QStringLiteral("start_past_%1_").arg(n),
+        [n](bench::RawDb& db, QString* why) {
+            QByteArray trigger;
+            {
+                bench::RawStatement q(db.handle(), "SELECT sql FROM sqlite_master WHERE name = 'sale_line_date_insert'");
+                if (q.step() == SQLITE_ROW) trigger = q.text(0).toUtf8();
+            }
+            const QByteArray count = QByteArray::number(n);
+            const QByteArray day = "date('2024-01-01', '+' || (i * 366 / " + count + ") || ' days')";
+            const QByteArray fill = "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + count
+                + " - 1) INSERT INTO sale_line (id, id_2, b_1, b_3, bianhao, name, jia, shu, jine, cashier) "
+                  "SELECT printf('L%09d', i), printf('H%09d', i / 2), printf('M%06d', i % 20000), CASE WHEN i % 2 "
+                  "THEN "
+                + day + " ELSE replace(" + day
+                + ", '-', '/') END, printf('G%03d', i % 200), '商品' || (i % 201), 500, 1, 500, 'op' || (i % 8) FROM n";
+            return !trigger.isEmpty() && db.exec("DROP TRIGGER sale_line_date_insert", why)
+                && bench::fillSaleLinesUnindexed(db, fill, why) && db.exec(trigger.constData(), why);
         },
         error);
 }
@@ -146,5 +174,82 @@ void BM_ReadingBehindTheStart(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ReadingBehindTheStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+struct PastTriggers {
+    QString error, file;
+    PastTriggers() { file = pastTriggersFile(lines(), &error); }
+};
+
+// The longest of the reading's holds of the write lock, in ms, as it
+// brings half the lines of a copy of from to the rules; its steps in
+// *steps. *error: it left a line unbrought.
+double longestHold(const QString& from, int* steps, double* p99, QString* error)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("clubmain.db"));
+    if (!folder.isValid() || !QFile::copy(from, file)) {
+        *error = QStringLiteral("cannot copy %1").arg(from);
+        return 0;
+    }
+    std::vector<double> held;
+    rt::setReadingHoldHook(
+        [&](std::chrono::nanoseconds hold) { held.push_back(std::chrono::duration<double, std::milli>(hold).count()); });
+    rt::checkLiveIndexes(file);
+    rt::setReadingHoldHook({});
+    bench::RawDb db(file);
+    std::vector<QVariant> left;
+    if (db.prepared("SELECT count(*) FROM sale_line WHERE b_3 GLOB '*/*'").selectInto(left) != 0
+        || left[0].toLongLong() != 0)
+        *error = QStringLiteral("the reading left lines in their old spelling");
+    *steps = int(held.size());
+    std::sort(held.begin(), held.end());
+    *p99 = held.empty() ? 0 : held[held.size() * 99 / 100];
+    return held.empty() ? 0 : held.back();
+}
+
+// The reading behind the start on a file whose every other line was
+// written past the triggers: longest_hold_ms, the longest it held the
+// write lock (a desk's write waits at most that long for it; the aim is
+// under 200 ms at 10,000,000 lines), p99_hold_ms, and steps, its writes;
+// against the
+// raw baseline, the same rewrite of the lines' days as one statement
+// under one lock on another copy (raw_hold_ms).
+void BM_ReadingBringsLinesInShortSteps(benchmark::State& state)
+{
+    PastTriggers* f = bench::fixture<PastTriggers>(state);
+    if (!f) return;
+    std::vector<double> holds, raw, p99s;
+    int steps = 0;
+    for (auto _ : state) {
+        QString error;
+        double p99 = 0;
+        holds.push_back(longestHold(f->file, &steps, &p99, &error));
+        p99s.push_back(p99);
+        QTemporaryDir folder;
+        const QString copy = folder.filePath(QStringLiteral("clubmain.db"));
+        if (error.isEmpty() && (!folder.isValid() || !QFile::copy(f->file, copy))) error = QStringLiteral("cannot copy");
+        if (!error.isEmpty()) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+        bench::RawDb db(copy);
+        const auto start = std::chrono::steady_clock::now();
+        const bool done = db.beginImmediate()
+            && db.exec("UPDATE sale_line NOT INDEXED SET b_3 = replace(b_3, '/', '-') WHERE b_3 GLOB '*/*'", &error)
+            && db.commit();
+        raw.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        if (!done) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+        state.SetIterationTime(holds.back() / 1000);
+    }
+    state.counters["longest_hold_ms"] = bench::median(holds);
+    state.counters["p99_hold_ms"] = bench::median(p99s);
+    state.counters["raw_hold_ms"] = bench::median(raw);
+    state.counters["steps"] = steps;
+    state.counters["lines"] = lines();
+}
+BENCHMARK(BM_ReadingBringsLinesInShortSteps)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -718,7 +718,15 @@ CREATE INDEX accident_register_date_unread ON accident_register (事故日期)
 CREATE INDEX entry_log_exit_unread ON entry_log (出场时间)
     WHERE trim(出场时间) <> '' AND NOT ($stored(出场时间));
 
+-- A line is placed by its own day first: the moment it stood at while its
+-- day was unreadable was its consumption's, not one kept for it, and goes
+-- once its day is read (a day rewritten into its stored form among them).
+DROP TRIGGER sale_line_placed_update;
+CREATE TRIGGER sale_line_placed_update AFTER UPDATE OF b_3, id_2, booked_at ON sale_line
+    WHEN (NEW.b_3 IS NOT OLD.b_3 OR NEW.id_2 IS NOT OLD.id_2 OR NEW.booked_at IS NOT OLD.booked_at) AND NEW.booked_at IS NOT (CASE WHEN ($stored(NEW.b_3)) THEN CASE WHEN length(NEW.b_3) > 10 THEN NEW.b_3 WHEN length(NEW.booked_at) > 10 AND substr(NEW.booked_at, 1, 10) IS NEW.b_3 AND (($stored(OLD.b_3)) OR NEW.booked_at IS NOT OLD.booked_at) THEN NEW.booked_at WHEN $idread(NEW.id) AND $idday(NEW.id) IS NEW.b_3 THEN $idmoment(NEW.id) ELSE NEW.b_3 END ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END)
+    BEGIN UPDATE sale_line SET booked_at = CASE WHEN ($stored(NEW.b_3)) THEN CASE WHEN length(NEW.b_3) > 10 THEN NEW.b_3 WHEN length(NEW.booked_at) > 10 AND substr(NEW.booked_at, 1, 10) IS NEW.b_3 AND (($stored(OLD.b_3)) OR NEW.booked_at IS NOT OLD.booked_at) THEN NEW.booked_at WHEN $idread(NEW.id) AND $idday(NEW.id) IS NEW.b_3 THEN $idmoment(NEW.id) ELSE NEW.b_3 END ELSE (SELECT h.booked_at FROM sale_header h WHERE h.id = NEW.id_2) END WHERE rowid = NEW.rowid; END;
+
 -- Whose database this is, and its schema version. A change to this file
 -- raises the version and adds the matching step in src/runtime/core/schema.cpp.
 PRAGMA application_id = 1129073986;
-PRAGMA user_version = 31;
+PRAGMA user_version = 32;

@@ -6,6 +6,7 @@
 #include "runtime/core/schema_dates.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace club {
@@ -33,15 +34,18 @@ constexpr UnplacedKind kKinds[] = {
 
 // Where a kind no window corrects is counted at all. A report's own note
 // says only what it counts: pointing at the notes from under a report
-// would point at itself.
-QString kindLine(const UnplacedDates& u, UnplacedScope scope)
+// would point at itself. rows: the kind's rows said in this line; empty:
+// they hold no date, which a window fills in rather than corrects.
+QString kindLine(const UnplacedDates& u, qint64 rows, bool empty, UnplacedScope scope)
 {
     const UnplacedKind* k = unplacedKind(u.table, u.column);
-    if (!k) return QStringLiteral("%1.%2 %3 条").arg(u.table, u.column).arg(u.rows);
-    const QString head = QStringLiteral("%1 %2 条").arg(QString::fromUtf8(k->rows)).arg(u.rows);
+    if (!k) return QStringLiteral("%1.%2 %3 条").arg(u.table, u.column).arg(rows);
+    const QString head = QStringLiteral("%1 %2 条").arg(QString::fromUtf8(k->rows)).arg(rows);
+    const QString fix = empty ? QStringLiteral("填写") : QStringLiteral("改正");
     if (k->item)
-        return QStringLiteral("%1，请在%2的“%3”中改正").arg(head, QString::fromUtf8(k->menu), QString::fromUtf8(k->item));
-    const QString kept = QStringLiteral("%1，没有窗口能改正它们的日期：这些记录保留原文，不计入任何期间").arg(head);
+        return QStringLiteral("%1，请在%2的“%3”中%4").arg(head, QString::fromUtf8(k->menu), QString::fromUtf8(k->item), fix);
+    const QString kept = empty ? QStringLiteral("%1，没有窗口能填写它们的日期：这些记录不计入任何期间").arg(head)
+                               : QStringLiteral("%1，没有窗口能改正它们的日期：这些记录保留原文，不计入任何期间").arg(head);
     if (k->listed) return kept + QStringLiteral("，") + QString::fromUtf8(k->listed);
     return scope == UnplacedScope::Everywhere ? kept + QStringLiteral("，只在这里和报表下方的红字中计数") : kept;
 }
@@ -61,31 +65,48 @@ bool countUnplacedDates(sqlite3* db, std::vector<UnplacedDates>& found, QString*
     for (const rt::DateColumn& c : rt::dateColumns()) {
         if (!c.period) continue;
         const QString table = QLatin1String(c.table), column = QString::fromUtf8(c.column);
-        rt::Statement st(
-            db, QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, rt::unplacedSql(table, column)).toUtf8());
+        // A row kept with its place has none without a readable day; an
+        // empty one of those is not told apart.
+        const QString empty = c.required && !rt::momentOf(table, column)
+            ? QStringLiteral("ifnull(trim(%1), '') = ''").arg(column)
+            : QStringLiteral("0");
+        rt::Statement st(db,
+                         QStringLiteral("SELECT count(*), count(*) FILTER (WHERE %3) FROM %1 WHERE %2")
+                             .arg(table, rt::unplacedSql(table, column), empty)
+                             .toUtf8());
         if (!st.prepared() || st.step() != SQLITE_ROW) {
             if (error) *error = rt::engineText(db);
             return false;
         }
-        if (const qint64 rows = sqlite3_column_int64(st.st(), 0); rows > 0) found.push_back({table, column, rows});
+        if (const qint64 rows = sqlite3_column_int64(st.st(), 0); rows > 0)
+            found.push_back({table, column, rows, sqlite3_column_int64(st.st(), 1)});
     }
     return true;
 }
 
 QString unplacedDatesText(const std::vector<UnplacedDates>& found, UnplacedScope scope)
 {
-    QStringList lines;
-    qint64 all = 0;
+    QStringList misspelled, empty;
+    qint64 unreadable = 0, none = 0;
     for (const UnplacedDates& u : found) {
-        if (u.rows <= 0) continue;
-        lines << kindLine(u, scope);
-        all += u.rows;
+        const qint64 blank = std::clamp<qint64>(u.empty, 0, std::max<qint64>(u.rows, 0));
+        if (u.rows - blank > 0) misspelled << kindLine(u, u.rows - blank, false, scope);
+        if (blank > 0) empty << kindLine(u, blank, true, scope);
+        unreadable += std::max<qint64>(u.rows - blank, 0);
+        none += blank;
     }
-    if (all == 0) return {};
-    const QString head = scope == UnplacedScope::Everywhere
-        ? QStringLiteral("有 %1 条记录的日期无法识别（例如 2026-02-30、25:00:00、now），任何查询期间都不包含它们：")
-        : QStringLiteral("有 %1 条记录的日期无法识别（例如 2026-02-30、25:00:00、now），本报表不包含它们：");
-    return head.arg(all) + QLatin1Char('\n') + lines.join(QStringLiteral("；\n")) + QStringLiteral("。");
+    const QString where =
+        scope == UnplacedScope::Everywhere ? QStringLiteral("任何查询期间都不包含它们") : QStringLiteral("本报表不包含它们");
+    QStringList parts;
+    if (unreadable > 0)
+        parts << QStringLiteral("有 %1 条记录的日期无法识别（例如 2026-02-30、25:00:00、now），%2：\n")
+                     .arg(unreadable)
+                     .arg(where)
+                + misspelled.join(QStringLiteral("；\n")) + QStringLiteral("。");
+    if (none > 0)
+        parts << QStringLiteral("有 %1 条记录没有填写日期，%2：\n").arg(none).arg(where) + empty.join(QStringLiteral("；\n"))
+                + QStringLiteral("。");
+    return parts.join(QLatin1Char('\n'));
 }
 
 QString rowsCountedWholeText(qint64 rows, QStringView table, QStringView column)

@@ -12,10 +12,12 @@ namespace club {
 
 // How many, per period column (rt::DateColumn::period), in the order of
 // rt::dateColumns(). Counted through the columns' partial indexes of such
-// dates, so the cost is the rows found.
+// dates, so the cost is the rows found. empty: those of them that hold no
+// date at all (a date every row has, left empty), not a date misspelled.
 struct UnplacedDates {
     QString table, column;
     qint64 rows = 0;
+    qint64 empty = 0;
 };
 bool countUnplacedDates(sqlite3* db, std::vector<UnplacedDates>& found, QString* error);
 
@@ -35,7 +37,8 @@ struct UnplacedKind {
 const UnplacedKind* unplacedKind(QStringView table, QStringView column);
 
 // What those rows are and where they are corrected, in the operator's
-// words; empty when there are none. Everywhere: the start's and the
+// words, the rows without a date said apart from the misspelled; empty
+// when there are none. Everywhere: the start's and the
 // restore's box; InReport: the line under a report, of the rows its own
 // query leaves out.
 enum class UnplacedScope { Everywhere, InReport };

@@ -81,17 +81,27 @@ void ApplicationToolbar::checkLiveDatabase(const QString& file)
     liveCheckSaid_ = false;
     if (file.isEmpty()) return;
     const int reading = ++liveChecks_;
-    liveCheck_ = std::make_unique<rt::LiveCheck>(file, [this, reading](const rt::LiveIndexes& found) {
-        // Handed from the check's thread to the screen's; the box waits for
-        // the database work under way, as queued work does.
-        rt::callLater(liveCheckContext_.get(), [this, found, reading] {
-            // A reading of an earlier start, stopped since, says nothing.
-            if (reading != liveChecks_) return;
-            if (const QString told = liveIndexesText(found); !told.isEmpty())
-                rt::MessageBox(QStringLiteral("系统提示"), told, rt::Icon::Exclamation);
-            liveCheckSaid_ = true;
+    liveCheck_ = std::make_unique<rt::LiveCheck>(
+        file,
+        [this, reading](const rt::LiveIndexes& found) {
+            // Handed from the check's thread to the screen's; the box waits for
+            // the database work under way, as queued work does.
+            rt::callLater(liveCheckContext_.get(), [this, found, reading] {
+                // A reading of an earlier start, stopped since, says nothing.
+                if (reading != liveChecks_) return;
+                if (const QString told = liveIndexesText(found); !told.isEmpty())
+                    rt::MessageBox(QStringLiteral("系统提示"), told, rt::Icon::Exclamation);
+                liveCheckSaid_ = true;
+            });
+        },
+        [this, reading] {
+            // Said once, not at every start (the report windows say under
+            // their rows what they leave out), and only of what the rules
+            // left unreadable: a date spelled another way is brought first.
+            rt::callLater(liveCheckContext_.get(), [this, reading] {
+                if (reading == liveChecks_) grid::tellChangedUnplacedDates();
+            });
         });
-    });
 }
 
 bool ApplicationToolbar::liveCheckSaid() const { return liveCheckSaid_; }
@@ -207,10 +217,9 @@ bool ApplicationToolbar::open()
                        rt::Icon::Exclamation);
     // The live database's indexes read against its rows behind the
     // operator's work, said when found.
+    // The rows no period places are said once their dates are brought to
+    // the rules.
     checkLiveDatabase(sqlca.databaseFile());
-    // Said once, not at every start: the report windows say under their
-    // rows what they leave out.
-    grid::tellChangedUnplacedDates();
     rt::openWindow(QStringLiteral("w_splash"));
     return !rt::openWindows().isEmpty();
 }

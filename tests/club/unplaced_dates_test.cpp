@@ -72,6 +72,23 @@ TEST(UnplacedDates, TheTextNamesEachKindsWindowOrSaysNoneCorrectsIt)
                   + QStringLiteral("；\n消费和销售明细 11 条") + unlisted + QStringLiteral("；\n积分兑换记录 12 条")
                   + unlisted + QStringLiteral("。"));
 
+    // A date left empty is said apart, as one to fill in.
+    const QString card = QStringLiteral("会员卡发卡（Ｐ）");
+    const QString issued = QStringLiteral("member_card"), day = QStringLiteral("发卡日期");
+    EXPECT_EQ(textOf({{issued, day, 3, 2}}, club::UnplacedScope::Everywhere),
+              QStringLiteral("有 1 条记录的日期无法识别（例如 2026-02-30、25:00:00、now），任何查询期间都不包含它们：\n"
+                             "会员卡的发卡日期 1 条，请在［会员管理］的“%1”中改正。\n"
+                             "有 2 条记录没有填写日期，任何查询期间都不包含它们：\n"
+                             "会员卡的发卡日期 2 条，请在［会员管理］的“%1”中填写。")
+                  .arg(card));
+    EXPECT_EQ(
+        textOf({{issued, day, 2, 2}, {QStringLiteral("card_money"), QStringLiteral("booked_at"), 1, 1}},
+               club::UnplacedScope::InReport),
+        QStringLiteral("有 3 条记录没有填写日期，本报表不包含它们：\n会员卡的发卡日期 2 条，请在［会员管理］的“%1”中填写；\n"
+                       "会员存取款记录 1 条，没有窗口能填写它们的日期：这些记录不计入任何期间，按卡列在［会员管理］"
+                       "的“会员卡存钱（Ｑ）”和“会员卡取钱（Ｒ）”中。")
+            .arg(card));
+
     EXPECT_EQ(textOf({}, club::UnplacedScope::Everywhere), QString());
     EXPECT_EQ(textOf({{QStringLiteral("visitor"), QStringLiteral("访问时间"), 0}}, club::UnplacedScope::InReport),
               QString());

@@ -473,7 +473,11 @@ TEST_F(ReportWindows, AReportSaysWhichRowsNoPeriodCanPlace)
         EXPECT_EQ(notice, r.notice);
     }
     const QString all = grid::unplacedDatesNotice();
-    EXPECT_TRUE(all.startsWith(QStringLiteral("有 17 条记录的日期无法识别"))) << all.toStdString();
+    // The empty ones (a blank deposit's day, a visit without its time …)
+    // said apart from the misspelled.
+    EXPECT_TRUE(all.startsWith(QStringLiteral("有 11 条记录的日期无法识别"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("\n有 6 条记录没有填写日期，任何查询期间都不包含它们：\n")))
+        << all.toStdString();
 }
 
 // Sale rows written in any order are each in exactly one of every sales

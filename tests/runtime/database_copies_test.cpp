@@ -51,6 +51,13 @@ FileOutcome restoreFrom(rt::Transaction& t, const QString& source, const std::fu
 
 using Rows = std::vector<std::pair<qint64, QString>>;
 
+// A file beside the live clubmain.db that is its own: its log files, and
+// the mark a backup or restore holds there while it works.
+bool ofTheLiveFile(const QString& name)
+{
+    return name.startsWith(QStringLiteral("clubmain.db")) || name == QLatin1String(".clubmain.db.copying");
+}
+
 // The operation-log rows of a file, read through a connection of its own.
 Rows logRowsOf(const QString& file)
 {
@@ -511,7 +518,7 @@ TEST_F(DatabaseFiles, RestoreShowsItsProgressAndRefusesAShortDiskFirst)
         if (refused.ok || !refused.connected || !refused.reason.startsWith(QStringLiteral("磁盘空间不足"))) return 4;
         const QStringList files = QDir(small).entryList(QDir::Files | QDir::Hidden);
         for (const QString& f : files)
-            if (!f.startsWith(QStringLiteral("clubmain.db"))) return 5;
+            if (!ofTheLiveFile(f)) return 5;
         return logRowsOf(there) == before ? 0 : 6;
     });
     connectDatabase();
@@ -719,7 +726,7 @@ TEST_F(DatabaseFiles, ARestoreOntoANewComputerCountsTheRoomItHolds)
             if (c.outcome == Restored || !r.reason.startsWith(QStringLiteral("磁盘空间不足"))) return 10;
             const QStringList files = QDir(small).entryList(QDir::Files | QDir::Hidden);
             for (const QString& f : files)
-                if (!f.startsWith(QStringLiteral("clubmain.db"))) return 11;
+                if (!ofTheLiveFile(f)) return 11;
             return inFile == valueIn(empty, count) ? 0 : 12;
         });
         if (rc == 77) {
@@ -806,7 +813,7 @@ TEST_F(DatabaseFiles, TheRoomARestoreAsksForIsWhatItWrites)
             if (said.match(below.reason).captured(1).toLongLong() << 20 != needed) return 7;
             const QStringList files = QDir(small).entryList(QDir::Files | QDir::Hidden);
             for (const QString& f : files)
-                if (!f.startsWith(QStringLiteral("clubmain.db")) && f != QLatin1String("filler")) return 8;
+                if (!ofTheLiveFile(f) && f != QLatin1String("filler")) return 8;
             if (valueIn(there, "SELECT count(*) FROM sale_line") != rowsBefore) return 9;
             const FileOutcome above = restoreWith(needed + (1 << 20));
             if (!above.ok || !copied) return 10;
@@ -1078,7 +1085,10 @@ TEST_F(DatabaseFiles, OldRedemptionsAndStockMovementsStandAtTheirIdsMomentStarte
 // redemption and a stock movement with their dates spelled the old way:
 // the start and the restore of it give the same rows and the same totals
 // of a shift's report, each row at its id's moment (or its own time), from
-// version 23 as from 29 and this one. A date then moved later on its day
+// version 23 as from 28 to this one. A sale whose ids were made on another
+// day stands the same from every version: its consumption at its own time,
+// its line on its own day alone, not at the consumption's moment, in two
+// custom hour periods of that day. A date then moved later on its day
 // moves the row's moment; one moved to another day stands on that day.
 TEST_F(DatabaseFiles, AFileWrittenPastItsTriggersIsReadAlikeStartedAndRestored)
 {
@@ -1092,10 +1102,14 @@ TEST_F(DatabaseFiles, AFileWrittenPastItsTriggersIsReadAlikeStartedAndRestored)
         "VALUES ('26122511000000', 'C1', '水杯', '2026-12-5', 1, 100);"
         "INSERT INTO stock_movement (id, riqi, bianhao, name, io, shu) "
         "VALUES ('26122512000000', '2026/12/25', 'G1', '矿泉水', '进货', 3);"
-        "UPDATE points_redemption SET riqi = '2026/12/25' WHERE id = '26122511000000';";
+        "UPDATE points_redemption SET riqi = '2026/12/25' WHERE id = '26122511000000';"
+        "INSERT INTO sale_header (id, bianhao, riqi, jine) VALUES ('26122408000000', 'C2', '2026/12/25 16:40', 700);"
+        "INSERT INTO sale_line (id, id_2, b_3, bianhao, name, jia, shu, jine) "
+        "VALUES ('26122408000001', '26122408000000', '2026/12/25', 'G2', '毛巾', 700, 1, 700);";
     const QString rows =
-        QStringLiteral("SELECT (SELECT group_concat(riqi || '@' || ifnull(booked_at, '-')) FROM sale_header) || '|' || "
-                       "(SELECT group_concat(b_3 || '@' || ifnull(booked_at, '-')) FROM sale_line) || '|' || "
+        QStringLiteral("SELECT (SELECT group_concat(riqi || '@' || ifnull(booked_at, '-')) FROM sale_header WHERE id = "
+                       "'26122509300000') || '|' || (SELECT group_concat(b_3 || '@' || ifnull(booked_at, '-')) FROM "
+                       "sale_line WHERE id_2 = '26122509300000') || '|' || "
                        "(SELECT group_concat(booked_at) FROM card_money WHERE 会员卡号 = 'C1') || '|' || "
                        "(SELECT group_concat(riqi || '@' || ifnull(booked_at, '-')) FROM points_redemption) || '|' || "
                        "(SELECT group_concat(riqi || '@' || ifnull(booked_at, '-')) FROM stock_movement)");
@@ -1109,14 +1123,34 @@ TEST_F(DatabaseFiles, AFileWrittenPastItsTriggersIsReadAlikeStartedAndRestored)
             .replace(QLatin1String(":period_end"), QLatin1String("'2026-12-25 11:30:00'"));
     };
     const QString totals =
-        QStringLiteral(
-            "SELECT (SELECT ifnull(sum(jine), 0) FROM sale_line WHERE %1) || '/' || (SELECT ifnull(sum(amount), 0) "
-            "FROM card_money WHERE 会员卡号 = 'C1' AND %2) || '/' || (SELECT ifnull(sum(jf), 0) FROM "
-            "points_redemption WHERE %3) || '/' || (SELECT ifnull(sum(shu), 0) FROM stock_movement WHERE %4)")
+        QStringLiteral("SELECT (SELECT ifnull(sum(jine), 0) FROM sale_line WHERE id_2 = '26122509300000' AND %1) || '/' || "
+                       "(SELECT ifnull(sum(amount), 0) "
+                       "FROM card_money WHERE 会员卡号 = 'C1' AND %2) || '/' || (SELECT ifnull(sum(jf), 0) FROM "
+                       "points_redemption WHERE %3) || '/' || (SELECT ifnull(sum(shu), 0) FROM stock_movement WHERE %4)")
             .arg(inShift("sale_line", "b_3"), inShift("card_money", "booked_at"), inShift("points_redemption", "riqi"),
                  inShift("stock_movement", "riqi"));
+    // The other day's sale: where it stands, and the lines and the lines
+    // counted whole of two custom hour periods of its day, one before its
+    // consumption's moment, one after.
+    const auto hours = [](const char* from, const char* to) {
+        const auto bound = [&](QString sql) {
+            return sql.replace(QLatin1String(":period_start"), QStringLiteral("'2026-12-25 %1'").arg(QLatin1String(from)))
+                .replace(QLatin1String(":period_end"), QStringLiteral("'2026-12-25 %1'").arg(QLatin1String(to)));
+        };
+        const QString t = QStringLiteral("sale_line"), c = QStringLiteral("b_3");
+        return QStringLiteral("(SELECT ifnull(group_concat(id), '') || '/' || count(*) FILTER (WHERE %2) FROM (SELECT * "
+                              "FROM sale_line WHERE %1 ORDER BY id))")
+            .arg(bound(rt::periodSql(t, c)), bound(rt::countedWholeSql(t, c)));
+    };
+    const QString otherDay =
+        QStringLiteral("SELECT (SELECT riqi || '@' || booked_at FROM sale_header WHERE id = '26122408000000') || '|' || "
+                       "(SELECT b_3 || '@' || booked_at FROM sale_line WHERE id = '26122408000001') || '|' || %1 || '|' "
+                       "|| %2")
+            .arg(hours("16:00:00", "16:45:00"), hours("16:45:00", "23:59:59"));
+    const QString otherDayPlaced =
+        QStringLiteral("2026-12-25 16:40:00@2026-12-25 16:40:00|2026-12-25@2026-12-25|26122408000001/1|26122408000001/1");
     const char* const tables[] = {"sale_header", "sale_line", "card_money", "points_redemption", "stock_movement"};
-    for (const int version : {23, 29, rt::schemaVersion()}) {
+    for (const int version : {23, 28, 29, 30, 31, rt::schemaVersion()}) {
         SCOPED_TRACE(version);
         const QString file = path(QStringLiteral("v%1.bak").arg(version));
         sqlite3* db = olderFile(file, version);
@@ -1142,10 +1176,12 @@ TEST_F(DatabaseFiles, AFileWrittenPastItsTriggersIsReadAlikeStartedAndRestored)
         ASSERT_TRUE(r.ok) << r.reason.toStdString();
         EXPECT_EQ(one(rows), expected);
         EXPECT_EQ(one(totals), QStringLiteral("1000/50000/100/0"));
+        EXPECT_EQ(one(otherDay), otherDayPlaced);
         // The same file as the live database at a start.
         ASSERT_NO_FATAL_FAILURE(startOn(file));
         EXPECT_EQ(one(rows), expected);
         EXPECT_EQ(one(totals), QStringLiteral("1000/50000/100/0"));
+        EXPECT_EQ(one(otherDay), otherDayPlaced);
         removeWithUpgradeCopies(file);
     }
 

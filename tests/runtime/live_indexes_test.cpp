@@ -1,16 +1,20 @@
 #include "support/child.h"
 #include "support/database_test.h"
 
+#include "runtime/core/database_copies.h"
 #include "runtime/core/index_check.h"
 #include "runtime/core/live_indexes.h"
 #include "runtime/core/raw_sqlite.h"
 #include "runtime/core/transaction.h"
+#include "runtime/database_work.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
 #include <QThread>
 #include <atomic>
+#include <limits>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <sqlite3.h>
@@ -51,16 +55,37 @@ QByteArray saleLines(int from, int to, const char* prefix)
         .toUtf8();
 }
 
-// A club's file of sale lines whose goods index lacks some of them: written
-// with the index hidden from the engine.
-class LiveMend : public testing_support::DatabaseTest {
+// A club's live file of lines sale lines; the hook on what runs under the
+// write lock taken off after each test.
+class SaleLinesFile : public testing_support::DatabaseTest {
 protected:
+    explicit SaleLinesFile(int lines) : lines_(lines) { }
     void SetUp() override
     {
         DatabaseTest::SetUp();
         connectDatabase();
         file = rt::sqlca().databaseFile();
-        onFile(file, saleLines(0, kLines, "L"));
+        onFile(file, saleLines(0, lines_, "L"));
+    }
+    void TearDown() override
+    {
+        rt::setMendLockHook({});
+        DatabaseTest::TearDown();
+    }
+    QString file;
+
+private:
+    int lines_;
+};
+
+// A club's file of sale lines whose goods index lacks some of them: written
+// with the index hidden from the engine.
+class LiveMend : public SaleLinesFile {
+protected:
+    LiveMend() : SaleLinesFile(kLines) { }
+    void SetUp() override
+    {
+        SaleLinesFile::SetUp();
         onFile(file,
                "CREATE TABLE keep AS SELECT * FROM sqlite_master WHERE name = 'sale_line_goods';"
                "PRAGMA writable_schema = ON; DELETE FROM sqlite_master WHERE name = 'sale_line_goods'");
@@ -68,19 +93,33 @@ protected:
         onFile(file, "PRAGMA writable_schema = ON; INSERT INTO sqlite_master SELECT * FROM keep");
         onFile(file, "DROP TABLE keep");
     }
-    void TearDown() override
-    {
-        rt::setMendLockHook({});
-        DatabaseTest::TearDown();
-    }
     QString lacking() const
     {
         return valueOf(file,
                        "SELECT (SELECT count(*) FROM sale_line NOT INDEXED) - "
                        "(SELECT count(*) FROM (SELECT 1 FROM sale_line INDEXED BY sale_line_goods ORDER BY bianhao))");
     }
+    // Desk B mends on a thread of its own (the caller joins it), its
+    // rebuild stretched ms long; back once the rebuild runs (rebuilding).
+    // *found: the reading both desks act on.
+    std::thread otherDeskMending(int ms, rt::IndexFindings* found, QStringList* mended)
+    {
+        QString why;
+        EXPECT_TRUE(rt::readIndexes(file, found, &why, true)) << why.toStdString();
+        rt::setMendLockHook([this, ms](const QByteArray& sql) {
+            if (!sql.startsWith("REINDEX")) return;
+            rebuilding = true;
+            QThread::msleep(ms);
+        });
+        std::thread desk([this, found, mended] {
+            QList<rt::IndexDamage> damage;
+            rt::mendLiveIndexes(file, found->mismatched, mended, &damage, nullptr, found);
+        });
+        for (int i = 0; i < 1000 && !rebuilding; ++i) QThread::msleep(5);
+        return desk;
+    }
+    std::atomic<bool> rebuilding{false};
     static constexpr int kLines = 50000, kLacking = 300;
-    QString file;
 };
 
 // A sale of the other desk's, its id bound.
@@ -98,7 +137,8 @@ pid_t deskWritingSales(const QString& file, const QString& stop, int waitMs)
         rt::Transaction desk(QStringLiteral("desk_b"));
         desk.DBMS = QStringLiteral("sqlite");
         desk.Database = file;
-        if (desk.connect() != 0) return 100;
+        // A desk started before: what its start read is no more its work.
+        if (desk.connect({}, true) != 0) return 100;
         int refused = 0;
         for (int i = 0; !QFile::exists(stop) && i < 600; ++i) {
             if (desk.exec(kSale, {QStringLiteral("B%1").arg(i, 6, 10, QLatin1Char('0'))}) != 0 || desk.commit() != 0) {
@@ -117,6 +157,15 @@ void untilLanded(const QString& file, int n)
 {
     for (int i = 0; i < 300 && valueOf(file, "SELECT count(*) FROM sale_line WHERE id LIKE 'B%'").toInt() < n; ++i)
         QThread::msleep(20);
+}
+
+// Lets the other desk land three sales more, then stops it: how many of
+// its writes were refused.
+int refusedOnceMoreLanded(const QString& file, const QString& stop, pid_t desk)
+{
+    untilLanded(file, valueOf(file, "SELECT count(*) FROM sale_line WHERE id LIKE 'B%'").toInt() + 3);
+    QFile(stop).open(QIODevice::WriteOnly);
+    return testing_support::waitChild(desk);
 }
 
 // What a desk's waits showed: each window's title as it came, the ticks,
@@ -234,9 +283,7 @@ TEST_F(LiveMend, AMendHoldsTheWriteLockOnlyToRebuildAndTheOtherDeskWritesThrough
                                  "e.rowid = \"sale_line\".rowid)",
                                  "REINDEX \"sale_line_goods\""}));
     const int landedByNow = valueOf(file, "SELECT count(*) FROM sale_line WHERE id LIKE 'B%'").toInt();
-    untilLanded(file, landedByNow + 3);
-    QFile(stop).open(QIODevice::WriteOnly);
-    EXPECT_EQ(testing_support::waitChild(desk), 0) << "sales refused while the index was rebuilt";
+    EXPECT_EQ(refusedOnceMoreLanded(file, stop, desk), 0) << "sales refused while the index was rebuilt";
     EXPECT_EQ(lacking(), QStringLiteral("0"));
     EXPECT_EQ(valueOf(file, "PRAGMA integrity_check"), QStringLiteral("ok"));
 
@@ -322,4 +369,173 @@ TEST_F(LiveMend, ACheckStoppedAtCloseEndsItsThreadAndSaysNothing)
     check.reset();
     EXPECT_EQ(said, atClose + 1);
     EXPECT_EQ(lacking(), QStringLiteral("0"));
+}
+
+// Desk A's mend waits for desk B's, whose rebuild is stretched long; a
+// close meanwhile ends desk A's wait at once, its mend not begun and
+// nothing said; desk B's goes through.
+TEST_F(LiveMend, AWaitOnAnotherDesksMendEndsAtClose)
+{
+    rt::IndexFindings found;
+    QStringList mendedB;
+    std::thread deskB = otherDeskMending(3000, &found, &mendedB);
+    if (!rebuilding) deskB.join();
+    ASSERT_TRUE(rebuilding);
+
+    std::atomic<bool> stop{false};
+    QString notMended = QStringLiteral("<running>");
+    QStringList mended;
+    QList<rt::IndexDamage> damage;
+    std::thread deskA(
+        [&] { notMended = rt::mendLiveIndexes(file, found.mismatched, &mended, &damage, nullptr, &found, &stop); });
+    QThread::msleep(300);
+    QElapsedTimer closing;
+    closing.start();
+    stop = true;
+    deskA.join();
+    EXPECT_LT(closing.elapsed(), 1000);
+    EXPECT_EQ(notMended, QString());
+    EXPECT_TRUE(mended.isEmpty());
+    deskB.join();
+    EXPECT_EQ(mendedB, QStringList{QStringLiteral("sale_line")});
+    EXPECT_EQ(lacking(), QStringLiteral("0"));
+}
+
+// 数据恢复 started while desk B's mend rebuilds an index (stretched past
+// the restore's own wait for the lock) waits for it and goes through: the
+// program's own work is never refused as another program's.
+TEST_F(LiveMend, ARestoreStartedDuringAMendWaitsForIt)
+{
+    const QString saved = path(QStringLiteral("saved.bak"));
+    onFile(file, "VACUUM INTO '" + QFile::encodeName(saved) + "'");
+    rt::IndexFindings found;
+    QStringList mended;
+    std::thread deskB = otherDeskMending(6000, &found, &mended);
+    if (!rebuilding) deskB.join();
+    ASSERT_TRUE(rebuilding);
+    const rt::FileOutcome r = rt::restoreDatabase(rt::sqlca(), saved, rt::copyWorkOnScreen(), {});
+    deskB.join();
+    EXPECT_TRUE(r.ok) << r.reason.toStdString();
+    EXPECT_EQ(lacking(), QStringLiteral("0"));
+}
+
+namespace {
+
+// A club's file of sale lines, half of them written past the triggers by
+// another tool, their days spelled 2024/01/05: the reading behind the
+// start brings them to their stored form and their day.
+class ReadingBehind : public SaleLinesFile {
+protected:
+    ReadingBehind() : SaleLinesFile(kLines) { }
+    void SetUp() override
+    {
+        SaleLinesFile::SetUp();
+        const QString trigger = valueOf(file, "SELECT sql FROM sqlite_master WHERE name = 'sale_line_date_insert'");
+        ASSERT_FALSE(trigger.isEmpty());
+        onFile(file,
+               "DROP TRIGGER sale_line_date_insert;"
+                   + QByteArray(saleLines(0, kPast, "P"))
+                         .replace("date('2024-01-01'", "replace(date('2024-01-01'")
+                         .replace("' days')", "' days'), '-', '/')")
+                   + ";" + trigger.toUtf8());
+        ASSERT_EQ(notInForm(), QString::number(kPast));
+    }
+    // The first `count` of the reading's steps each held the write lock ms
+    // longer, as at a large club's size; steps counts them all.
+    void stretchSteps(int ms, int count = std::numeric_limits<int>::max())
+    {
+        rt::setMendLockHook([this, ms, count](const QByteArray& sql) {
+            if (sql.startsWith("UPDATE") && ++steps <= count) QThread::msleep(ms);
+        });
+    }
+    // Waits for the reading's first step.
+    void untilAStep()
+    {
+        for (int i = 0; i < 1000 && steps == 0; ++i) QThread::msleep(5);
+        ASSERT_GT(steps, 0);
+    }
+    std::atomic<int> steps{0};
+    // The lines not in their stored form, or off the place their day gives.
+    QString notInForm() const
+    {
+        return valueOf(file,
+                       "SELECT count(*) FROM sale_line WHERE b_3 GLOB '*/*' OR (id GLOB 'P*' AND booked_at IS NOT b_3)");
+    }
+    static constexpr int kLines = 30000, kPast = 30000;
+};
+
+} // namespace
+
+// Desk A's start brings the lines to the rules while desk B sells every
+// 100 ms, waiting for another's lock at most 300 ms: the reading writes in
+// steps of its own, some stretched here past desk B's wait, and every sale
+// of desk B lands, through them and between them. Afterwards every line is
+// in its stored form, on its day.
+TEST_F(ReadingBehind, ADesksWritesGoThroughTheReadingsSteps)
+{
+    const QString stop = path(QStringLiteral("stop"));
+    const pid_t desk = deskWritingSales(file, stop, 300);
+    untilLanded(file, 3);
+    stretchSteps(700, 3);
+    const rt::LiveIndexes found = rt::checkLiveIndexes(file);
+    rt::setMendLockHook({});
+    EXPECT_GT(steps, 3) << "the rows were written in one step";
+    EXPECT_EQ(found.notMended, QString());
+    EXPECT_EQ(refusedOnceMoreLanded(file, stop, desk), 0) << "sales refused while the reading wrote";
+    EXPECT_EQ(notInForm(), QStringLiteral("0"));
+    EXPECT_EQ(valueOf(file, "SELECT booked_at FROM sale_line WHERE id = 'P000000004'"), QStringLiteral("2024-01-05"));
+    EXPECT_EQ(valueOf(file, "PRAGMA integrity_check"), QStringLiteral("ok"));
+}
+
+// A close 300 ms into the reading (its steps stretched, so that it is far
+// from done) returns within a second; what it wrote stays whole, and the
+// next start's reading brings the rest.
+TEST_F(ReadingBehind, AReadingStoppedAtCloseReturnsAtOnce)
+{
+    stretchSteps(150);
+    std::atomic<int> said{0};
+    auto check = std::make_unique<rt::LiveCheck>(
+        file, [&](const rt::LiveIndexes&) { ++said; }, [&] { ++said; });
+    ASSERT_NO_FATAL_FAILURE(untilAStep());
+    QThread::msleep(300);
+    ASSERT_TRUE(check->running()) << "the reading ended before the close";
+    QElapsedTimer closing;
+    closing.start();
+    check.reset();
+    EXPECT_LT(closing.elapsed(), 1000);
+    EXPECT_EQ(said, 0);
+    rt::setMendLockHook({});
+    EXPECT_EQ(valueOf(file, "PRAGMA integrity_check"), QStringLiteral("ok"));
+    EXPECT_NE(notInForm(), QStringLiteral("0"));
+    rt::checkLiveIndexes(file);
+    EXPECT_EQ(notInForm(), QStringLiteral("0"));
+}
+
+// 数据备份 and 数据恢复 started while the reading writes its steps (each
+// stretched) go through: the reading leaves the lock to them, and neither
+// says another program holds the file. The restored file is brought to the
+// rules by the restore itself.
+TEST_F(ReadingBehind, ABackupAndARestoreStartedMeanwhileGoThrough)
+{
+    stretchSteps(150);
+    std::atomic<bool> brought{false};
+    auto check = std::make_unique<rt::LiveCheck>(
+        file, [](const rt::LiveIndexes&) {}, [&] { brought = true; });
+    ASSERT_NO_FATAL_FAILURE(untilAStep());
+    const QString saved = path(QStringLiteral("备份.bak"));
+    const rt::FileOutcome backup = rt::backupDatabase(rt::sqlca(), saved, rt::copyWorkOnScreen());
+    EXPECT_TRUE(backup.ok) << backup.reason.toStdString();
+    // Left to the backup, the reading ended its writing far from done
+    // (its steps, stretched, would take hours): the rest is the next
+    // start's.
+    for (int i = 0; i < 500 && !brought; ++i) QThread::msleep(10);
+    EXPECT_TRUE(brought);
+    EXPECT_NE(notInForm(), QStringLiteral("0"));
+    const rt::FileOutcome restore = rt::restoreDatabase(rt::sqlca(), saved, rt::copyWorkOnScreen(), {});
+    EXPECT_TRUE(restore.ok) << restore.reason.toStdString();
+    for (const rt::FileOutcome* r : {&backup, &restore}) EXPECT_FALSE(r->reason.contains(QStringLiteral("其他程序")));
+    check.reset();
+    rt::setMendLockHook({});
+    EXPECT_EQ(notInForm(), QStringLiteral("0"));
+    EXPECT_EQ(valueOf(file, "PRAGMA integrity_check"), QStringLiteral("ok"));
 }

@@ -385,19 +385,29 @@ TEST_F(Startup, AStartSaysHowManyRowsNoPeriodCanPlace)
         EXPECT_EQ(sqlite3_exec(db, create.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
     };
+    // A deposit whose time is spelled another way is read, and brought to
+    // its stored form before the box counts; a card without a day of
+    // issue is said as one, apart from the misspelled.
     written("INSERT INTO card_money (会员卡号, kind, amount, booked_at, operator_name) VALUES "
             "('c1', '存款', 100, '2026-02-30', 'sys'), ('c2', '取款', 100, 'now', 'sys'), "
-            "('c3', '存款', 100, '2026-03-05 10:00:00', 'sys');"
-            "INSERT INTO visitor (客户编号, 访问时间) VALUES ('v1', '2026-13-05');");
+            "('c3', '存款', 100, '2026-03-05 10:00:00', 'sys'), ('c4', '存款', 100, '2026/3/5 10:00', 'sys');"
+            "INSERT INTO visitor (客户编号, 访问时间) VALUES ('v1', '2026-13-05');"
+            "INSERT INTO member_card (会员卡号, 发卡日期) VALUES ('m1', '');");
     dialogs().expectBox(QStringLiteral("系统提示"),
                         QStringLiteral("有 3 条记录的日期无法识别（例如 2026-02-30、25:00:00、now），任何查询期间都不包"
                                        "含它们：\n会员存取款记录 2 条，没有窗口能改正它们的日期：这些记录保留原文，不计"
                                        "入任何期间，按卡列在［会员管理］的“会员卡存钱（Ｑ）”和“会员卡取钱（Ｒ）”中；\n"
-                                       "来访记录 1 条，请在［访客管理］的“访客登记（X）”中改正。"));
+                                       "来访记录 1 条，请在［访客管理］的“访客登记（X）”中改正。\n"
+                                       "有 1 条记录没有填写日期，任何查询期间都不包含它们：\n"
+                                       "会员卡的发卡日期 1 条，请在［会员管理］的“会员卡发卡（Ｐ）”中填写。"));
     ASSERT_TRUE(started());
     EXPECT_TRUE(rt::sqlca().isConnected());
     EXPECT_NE(rt::findWindow(QStringLiteral("w_splash")), nullptr);
     dialogs().verify();
+    rt::Row deposit;
+    ASSERT_EQ(rt::sqlca().selectInto(QStringLiteral("SELECT booked_at FROM card_money WHERE 会员卡号 = 'c4'"), {}, deposit),
+              0);
+    EXPECT_EQ(deposit.str(0), QStringLiteral("2026-03-05 10:00:00"));
 
     // The same counts: nothing said (an unexpected box fails the test).
     const size_t told = dialogs().shown().size();
@@ -413,7 +423,7 @@ TEST_F(Startup, AStartSaysHowManyRowsNoPeriodCanPlace)
     dialogs().verify();
 
     // All corrected, then one found again: said, for it was not the last told.
-    written("DELETE FROM card_money WHERE 会员卡号 IN ('c1', 'c2'); DELETE FROM visitor;");
+    written("DELETE FROM card_money WHERE 会员卡号 IN ('c1', 'c2'); DELETE FROM visitor; DELETE FROM member_card;");
     ASSERT_TRUE(started());
     written("INSERT INTO visitor (客户编号, 访问时间) VALUES ('v3', '2026-13-05');");
     dialogs().expectBoxPrefix(QStringLiteral("系统提示"), QStringLiteral("有 1 条记录的日期无法识别"));

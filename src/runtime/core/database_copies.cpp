@@ -642,7 +642,11 @@ QString replaceProblem(sqlite3* inUse, const QString& target)
     sqlite3* probe = openConnection(target, SQLITE_OPEN_READWRITE, &why);
     if (!probe) return why;
     sqlite3_busy_timeout(probe, 3000);
-    const int rc = sqlite3_exec(probe, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    int rc = sqlite3_exec(probe, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    // The program's own work on the file (a desk's mend, the reading's last
+    // step) is waited for to its end, never refused as another program's.
+    while ((rc & 0xff) == SQLITE_BUSY && mendUnderWay(target))
+        rc = sqlite3_exec(probe, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) why = engineText(probe);
     sqlite3_exec(probe, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(probe);
@@ -900,6 +904,8 @@ FileOutcome backupDatabase(Transaction& t, const QString& target, const CopyWork
     sqlite3* source = t.handle();
     if (!source) return failed(notConnectedText());
     if (const QString problem = backupTargetProblem(target); !problem.isEmpty()) return failed(problem);
+    // The reading behind a start leaves the file to the backup and its mend.
+    const HeldMark copying = copyUnderWay(t.databaseFile());
     // A link is followed: the file it names takes the backup, the link stays.
     const QString file = followedPath(target);
     const QString folder = QFileInfo(file).absolutePath();
@@ -1010,6 +1016,8 @@ FileOutcome restoreDatabase(Transaction& t, const QString& source, const CopyWor
 {
     const QString target = t.databaseFile();
     if (target.isEmpty() || !t.isConnected()) return failed(notConnectedText(), t.isConnected());
+    // The reading behind a start ends its step and leaves the lock to it.
+    const HeldMark copying = copyUnderWay(target);
     // What a backup, restore or upgrade killed half-way left goes before
     // the room is counted.
     removeLeftovers(knownFolders(t, work, QString()));

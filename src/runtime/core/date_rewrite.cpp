@@ -7,6 +7,8 @@
 #include "runtime/core/schema_dates.h"
 #include "runtime/core/schema_forms.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -123,6 +125,89 @@ bool findsRow(sqlite3* db, const QByteArray& probe, bool* found, QString* error)
     return false;
 }
 
+// A range of rowids, both ends in it; kAllRows: the whole table.
+struct Rows {
+    qint64 from, to;
+};
+constexpr Rows kAllRows{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
+
+// One pass of the rules over a table: the rewrite of a date column (date
+// set) or the move of rows to the place rule. Their statements take the
+// rows of a range of rowids (?1 to ?2), in the table's own order: an
+// index of the column would move under the scan. look: whether a row of
+// the range needs it, read only; write: it done to them; any: whether a
+// row of the table needs it at all, found through the column's index of
+// its unreadable dates (a date pass only).
+struct RulePass {
+    QString table;
+    const DateColumn* date = nullptr;
+    QByteArray look, write, any;
+};
+
+// A row whose stored form would take a unique key another row holds (two
+// body tests of a member written 2026-3-5 and 2026-03-05, times a
+// millisecond apart) keeps its text, found by the unreadable rule, and the
+// rest goes on.
+std::vector<RulePass> datePasses()
+{
+    std::vector<RulePass> out;
+    for (const DateColumn& c : dateColumns()) {
+        const QString column = QString::fromUtf8(c.column), table = QString::fromUtf8(c.table);
+        const QString where = rewrittenWhere(c);
+        RulePass pass{table, &c, {}, {}, {}};
+        pass.look = QStringLiteral("SELECT 1 FROM %1 NOT INDEXED WHERE rowid BETWEEN ?1 AND ?2 AND %2 LIMIT 1")
+                        .arg(table, where)
+                        .toUtf8();
+        pass.write = QStringLiteral("UPDATE OR IGNORE %1 NOT INDEXED SET %2 = rewritten_date(%2, %3) WHERE rowid "
+                                    "BETWEEN ?1 AND ?2 AND %4")
+                         .arg(table, column)
+                         .arg(c.dayAlone ? 1 : 0)
+                         .arg(where)
+                         .toUtf8();
+        // The unreadable rule as the column's partial index has it: the
+        // engine looks there instead of reading every row.
+        pass.any = QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND %3 LIMIT 1")
+                       .arg(table, unreadableDateSql(column, c.required), where)
+                       .toUtf8();
+        out.push_back(std::move(pass));
+    }
+    return out;
+}
+
+// Parents first: a consumption's place, once moved, moves its lines
+// without a day (the triggers), and the lines' own pass finds the rest.
+std::vector<RulePass> placePasses()
+{
+    std::vector<RulePass> out;
+    for (const PlacedTable& p : placedTables()) {
+        const QString off = QStringLiteral("NOT %1 AND %2 IS NOT %3").arg(p.plainlyPlaced, p.moment, p.place);
+        RulePass pass{p.table, nullptr, {}, {}, {}};
+        pass.look = QStringLiteral("SELECT 1 FROM %1 NOT INDEXED WHERE rowid BETWEEN ?1 AND ?2 AND %2 LIMIT 1")
+                        .arg(p.table, off)
+                        .toUtf8();
+        pass.write = QStringLiteral("UPDATE %1 NOT INDEXED SET %2 = %3 WHERE rowid BETWEEN ?1 AND ?2 AND %4")
+                         .arg(p.table, p.moment, p.place, off)
+                         .toUtf8();
+        out.push_back(std::move(pass));
+    }
+    return out;
+}
+
+// st over rows; *found (when given): whether it gave a row. False when the
+// engine failed (its error on the connection). The statement is reset
+// after: it holds no read open.
+bool runOver(Statement& st, Rows rows, bool* found = nullptr)
+{
+    if (!st.prepared()) return false;
+    sqlite3_bind_int64(st.st(), 1, rows.from);
+    sqlite3_bind_int64(st.st(), 2, rows.to);
+    const int rc = st.step();
+    if (found) *found = rc == SQLITE_ROW;
+    const bool ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
+    sqlite3_reset(st.st());
+    return ok;
+}
+
 } // namespace
 
 bool bringToPlaceRule(sqlite3* db, qint64* moved, QString* error)
@@ -130,11 +215,9 @@ bool bringToPlaceRule(sqlite3* db, qint64* moved, QString* error)
     if (moved) *moved = 0;
     // Parents first: a consumption's place, once moved, moves its lines
     // without a day (the triggers), and the lines' own pass finds the rest.
-    for (const PlacedTable& p : placedTables()) {
-        const QByteArray update = QStringLiteral("UPDATE %1 NOT INDEXED SET %2 = %3 WHERE NOT %4 AND %2 IS NOT %3")
-                                      .arg(p.table, p.moment, p.place, p.plainlyPlaced)
-                                      .toUtf8();
-        if (sqlite3_exec(db, update.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+    for (const RulePass& pass : placePasses()) {
+        Statement st(db, pass.write);
+        if (!runOver(st, kAllRows)) {
             if (error) *error = engineText(db);
             return false;
         }
@@ -146,11 +229,12 @@ bool bringToPlaceRule(sqlite3* db, qint64* moved, QString* error)
 bool holdsRowsOffTheirPlace(sqlite3* db, bool* any, QString* error)
 {
     *any = false;
-    for (const PlacedTable& p : placedTables()) {
-        const QByteArray probe = QStringLiteral("SELECT 1 FROM %1 NOT INDEXED WHERE NOT %4 AND %2 IS NOT %3 LIMIT 1")
-                                     .arg(p.table, p.moment, p.place, p.plainlyPlaced)
-                                     .toUtf8();
-        if (!findsRow(db, probe, any, error)) return false;
+    for (const RulePass& pass : placePasses()) {
+        Statement look(db, pass.look);
+        if (!runOver(look, kAllRows, any)) {
+            if (error) *error = engineText(db);
+            return false;
+        }
         if (*any) return true;
     }
     return true;
@@ -159,38 +243,29 @@ bool holdsRowsOffTheirPlace(sqlite3* db, bool* any, QString* error)
 bool holdsRowsOffTheirPlace(sqlite3* db, bool* any, QString* error, qint64 stretch, const std::atomic<bool>* stop)
 {
     *any = false;
-    for (const PlacedTable& p : placedTables()) {
+    for (const RulePass& pass : placePasses()) {
         qint64 last = 0;
         {
-            Statement end(db, QStringLiteral("SELECT max(rowid) FROM %1").arg(p.table).toUtf8());
+            Statement end(db, QStringLiteral("SELECT max(rowid) FROM %1").arg(pass.table).toUtf8());
             if (!end.prepared() || end.step() != SQLITE_ROW) {
                 if (error) *error = engineText(db);
                 return false;
             }
             last = sqlite3_column_int64(end.st(), 0);
         }
-        const QByteArray probe = QStringLiteral("SELECT 1 FROM %1 NOT INDEXED WHERE rowid BETWEEN ? AND ? AND NOT %4 AND "
-                                                "%2 IS NOT %3 LIMIT 1")
-                                     .arg(p.table, p.moment, p.place, p.plainlyPlaced)
-                                     .toUtf8();
-        Statement st(db, probe);
+        Statement look(db, pass.look);
         for (qint64 from = std::numeric_limits<qint64>::min(); !(stop && *stop);) {
             const qint64 to = from < 0   ? stretch
                 : from >= last - stretch ? std::numeric_limits<qint64>::max()
                                          : from + stretch;
-            sqlite3_reset(st.st());
-            sqlite3_bind_int64(st.st(), 1, from);
-            sqlite3_bind_int64(st.st(), 2, to);
-            const int rc = st.prepared() ? st.step() : SQLITE_ERROR;
-            if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            if (!runOver(look, {from, to}, any)) {
                 if (error) *error = engineText(db);
                 return false;
             }
-            if ((*any = rc == SQLITE_ROW)) return true;
+            if (*any) return true;
             if (to == std::numeric_limits<qint64>::max()) break;
             from = to + 1;
         }
-        sqlite3_reset(st.st());
     }
     return true;
 }
@@ -198,21 +273,11 @@ bool holdsRowsOffTheirPlace(sqlite3* db, bool* any, QString* error, qint64 stret
 bool normaliseStoredDates(sqlite3* db, QString* error)
 {
     // One statement a column, stepped by the engine row after row: nothing
-    // of the column is held here, whatever its size. A row whose stored form
-    // would take a unique key another row holds (two body tests of a member
-    // written 2026-3-5 and 2026-03-05, times a millisecond apart) keeps its
-    // text, found by the unreadable rule, and the rest goes on.
+    // of the column is held here, whatever its size.
     return withRewrittenDate(db, error, [&] {
-        for (const DateColumn& c : dateColumns()) {
-            const QString column = QString::fromUtf8(c.column), table = QString::fromUtf8(c.table);
-            // The table's own order: an index of the column would move under the scan.
-            const QByteArray update =
-                QStringLiteral("UPDATE OR IGNORE %1 NOT INDEXED SET %2 = rewritten_date(%2, %3) WHERE %4")
-                    .arg(table, column)
-                    .arg(c.dayAlone ? 1 : 0)
-                    .arg(rewrittenWhere(c))
-                    .toUtf8();
-            if (sqlite3_exec(db, update.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        for (const RulePass& pass : datePasses()) {
+            Statement st(db, pass.write);
+            if (!runOver(st, kAllRows)) {
                 if (error) *error = engineText(db);
                 return false;
             }
@@ -225,15 +290,8 @@ bool holdsDatesToRewrite(sqlite3* db, bool* any, QString* error)
 {
     *any = false;
     return withRewrittenDate(db, error, [&] {
-        for (const DateColumn& c : dateColumns()) {
-            // The unreadable rule as the column's partial index has it: the
-            // engine looks there instead of reading every row.
-            const QByteArray probe = QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND %3 LIMIT 1")
-                                         .arg(QString::fromUtf8(c.table))
-                                         .arg(unreadableDateSql(QString::fromUtf8(c.column), c.required))
-                                         .arg(rewrittenWhere(c))
-                                         .toUtf8();
-            if (!findsRow(db, probe, any, error)) return false;
+        for (const RulePass& pass : datePasses()) {
+            if (!findsRow(db, pass.any, any, error)) return false;
             if (*any) return true;
         }
         return true;
@@ -260,6 +318,66 @@ bool bringToRules(sqlite3* db, QString* error)
     }
     if (!ok && own && !sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     return ok;
+}
+
+bool bringToRulesInSteps(sqlite3* db, const RuleSteps& how, QString* error)
+{
+    const auto stopped = [&] { return how.stop && *how.stop; };
+    const auto failed = [&] {
+        if (error) *error = engineText(db);
+        return false;
+    };
+    std::vector<RulePass> passes = datePasses();
+    for (RulePass& p : placePasses()) passes.push_back(std::move(p));
+    return withRewrittenDate(db, error, [&] {
+        qint64 stretch = std::max<qint64>(how.firstStretch, 1);
+        for (const RulePass& pass : passes) {
+            if (stopped()) return false;
+            if (pass.date) {
+                bool any = false;
+                if (!findsRow(db, pass.any, &any, error)) return false;
+                if (!any) continue;
+            }
+            qint64 first = 0, last = 0;
+            {
+                Statement ends(db, QStringLiteral("SELECT min(rowid), max(rowid) FROM %1").arg(pass.table).toUtf8());
+                if (!ends.prepared() || ends.step() != SQLITE_ROW) return failed();
+                if (sqlite3_column_type(ends.st(), 0) == SQLITE_NULL) continue;
+                first = sqlite3_column_int64(ends.st(), 0);
+                last = sqlite3_column_int64(ends.st(), 1);
+            }
+            Statement look(db, pass.look), write(db, pass.write);
+            for (qint64 from = first;;) {
+                if (stopped()) return false;
+                // The last range is open: rows a desk adds meanwhile come
+                // through the triggers, already in their form.
+                const bool end = quint64(last) - quint64(from) < quint64(stretch);
+                const Rows rows{from, end ? std::numeric_limits<qint64>::max() : from + stretch - 1};
+                bool found = false;
+                if (!runOver(look, rows, &found)) return failed();
+                if (found) {
+                    bool wrote = false;
+                    std::chrono::steady_clock::duration took{};
+                    const bool went = how.step(pass.write, [&] {
+                        const auto began = std::chrono::steady_clock::now();
+                        wrote = runOver(write, rows);
+                        took = std::chrono::steady_clock::now() - began;
+                        return wrote;
+                    });
+                    if (!went) return wrote || stopped() ? false : failed();
+                    // Steps kept near their aim whatever a row costs; the
+                    // commit's flush costs the same whatever the range.
+                    if (took > how.aim)
+                        stretch = std::max<qint64>(stretch / 2, 1);
+                    else if (took < how.aim / 4)
+                        stretch = std::min<qint64>(stretch * 2, qint64(1) << 20);
+                }
+                if (end) break;
+                from = rows.to + 1;
+            }
+        }
+        return true;
+    });
 }
 
 } // namespace rt

@@ -3,6 +3,8 @@
 // their stored form (rt::storedDateText).
 #include <QString>
 #include <atomic>
+#include <chrono>
+#include <functional>
 
 struct sqlite3;
 
@@ -42,5 +44,23 @@ bool holdsRowsOffTheirPlace(sqlite3* db, bool* any, QString* error, qint64 stret
 // file that needs nothing is not written. In the caller's transaction
 // where it holds one, else in one of its own under the write lock.
 bool bringToRules(sqlite3* db, QString* error);
+
+// How the rules are brought in short steps, each a write of its own while
+// other desks go on writing. step runs work (sql over one range of
+// rowids) under the write lock, which it takes and lets go of; false when
+// it did not run it (stopped, the lock not had) or work failed, which
+// ends the steps. A range holds about as many rows as sql writes in aim,
+// from firstStretch.
+struct RuleSteps {
+    std::function<bool(const QByteArray& sql, const std::function<bool()>& work)> step;
+    const std::atomic<bool>* stop = nullptr;
+    qint64 firstStretch = 4096;
+    std::chrono::milliseconds aim{40};
+};
+// bringToRules by the same statements, range after range: each range is
+// read first with no lock, and written (a step) only where a row of it
+// needs it. True once every row is brought; false when the steps ended
+// first, with *error set when the engine failed.
+bool bringToRulesInSteps(sqlite3* db, const RuleSteps& how, QString* error);
 
 } // namespace rt

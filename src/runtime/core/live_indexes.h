@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -28,11 +29,15 @@ struct LiveIndexes {
 };
 
 // Every index of the live database at file read against its rows, in short
-// reads while other desks go on writing; rows written past the triggers off
-// their day brought to it first (rt::bringToPlaceRule). The indexes that
+// reads while other desks go on writing; rows written past the triggers
+// brought to the rules first, in short steps (rt::bringToRulesInSteps). The indexes that
 // lack rows of their table are built again (mendLiveIndexes). Ends early,
 // finding nothing, once *stop is set.
-LiveIndexes checkLiveIndexes(const QString& file, const std::atomic<bool>* stop = nullptr);
+// brought (when given) is called once the rows are brought to the rules
+// (or found to need nothing, or left for a backup), before the indexes are
+// read, unless stopped first.
+LiveIndexes checkLiveIndexes(const QString& file, const std::atomic<bool>* stop = nullptr,
+                             const std::function<void()>& brought = {});
 
 // The indexes of the live database at file that a reading found to lack
 // rows of tables built again from the rows. Those tables are read first,
@@ -44,25 +49,48 @@ LiveIndexes checkLiveIndexes(const QString& file, const std::atomic<bool>* stop 
 // counts it mended. *mended:
 // the tables whose indexes are whole; *damage: what the reading found
 // damaged, which nothing here mends. Empty when nothing failed; else why.
+// Once *stop is set (a close), it stops, in its wait for another's mend
+// too, and says nothing.
 QString mendLiveIndexes(const QString& file, const QStringList& tables, QStringList* mended, QList<IndexDamage>* damage,
-                        WorkShown* shown, const IndexFindings* known = nullptr);
+                        WorkShown* shown, const IndexFindings* known = nullptr, const std::atomic<bool>* stop = nullptr);
 
 // Whether a desk's write that has waited its usual time for file's write
 // lock waits on: another desk (or this one's own check) holds it to build an
-// index again.
+// index again, or brings rows to the rules in short steps.
 bool mendUnderWay(const QString& file);
 
-// Tests see what runs under a mend's write lock: each statement, as it runs.
-// Empty removes the hook.
+// A mark held while it lives (held()); the program's own work on the file
+// reads it.
+class HeldMark {
+public:
+    class Impl;
+    explicit HeldMark(std::unique_ptr<Impl> impl);
+    ~HeldMark();
+    HeldMark(HeldMark&&) = default;
+    bool held() const;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+// Held by 数据备份 and 数据恢复 from their start: the reading behind a
+// start (this desk's or another's) stops at its next step, leaving the
+// lock to them; the next start goes on with it.
+HeldMark copyUnderWay(const QString& file);
+
+// Tests see what runs under a mend's write lock, and under the reading's
+// steps: each statement, as it runs. Empty removes the hook.
 void setMendLockHook(std::function<void(const QByteArray&)> hook);
+// Benches see how long each step of the reading held the write lock.
+void setReadingHoldHook(std::function<void(std::chrono::nanoseconds)> hook);
 
 // checkLiveIndexes on a thread of its own at the lowest priority, begun at
 // once; done gets what it found on that thread, to hand on to the screen's
-// (rt::callLater), unless stopped first. Destroyed, it stops the reading and
-// waits for its thread.
+// (rt::callLater), unless stopped first, and brought (when given) is called
+// there once the rows are brought to the rules. Destroyed, it stops the
+// reading and waits for its thread.
 class LiveCheck {
 public:
-    LiveCheck(const QString& file, std::function<void(const LiveIndexes&)> done);
+    LiveCheck(const QString& file, std::function<void(const LiveIndexes&)> done, std::function<void()> brought = {});
     ~LiveCheck();
     LiveCheck(const LiveCheck&) = delete;
     LiveCheck& operator=(const LiveCheck&) = delete;
