@@ -240,7 +240,7 @@ TEST_F(LiveMend, ADesksWriteThatWaitsOnAMendIsShownUntilItGoesThrough)
     EXPECT_EQ(shown.open, 0) << "the window outlived the wait";
     EXPECT_EQ(desk.commit(), 0);
     deskA.join();
-    EXPECT_EQ(shown.titles, QStringList{QStringLiteral("另一个程序正在进行较长的数据库操作，等它完成后再继续…")});
+    EXPECT_EQ(shown.titles, QStringList{QStringLiteral("数据库正在进行较长的操作，等它完成后再继续…")});
     EXPECT_GT(shown.ticks, 10);
     EXPECT_EQ(found.mended, QStringList{QStringLiteral("sale_line")});
     EXPECT_EQ(valueOf(file, "SELECT count(*) FROM sale_line WHERE id IN ('BS0', 'BS100', 'BM')"), QStringLiteral("3"));

@@ -261,7 +261,7 @@ TEST_F(DeskLockWait, AWritesWaitWindowIsPaintedWholeOnA800x600Screen)
 
     ASSERT_FALSE(seen.picture.isNull()) << "no window was shown";
     EXPECT_EQ(seen.title, QStringLiteral("请稍候"));
-    EXPECT_EQ(seen.words, QStringLiteral("另一个程序正在进行较长的数据库操作，等它完成后再继续…"));
+    EXPECT_EQ(seen.words, QStringLiteral("数据库正在进行较长的操作，等它完成后再继续…"));
     EXPECT_TRUE(frame.geometry().contains(seen.at)) << seen.at.x() << "," << seen.at.y();
     EXPECT_TRUE(seen.fixedSize);
     const QImage& p = seen.picture;

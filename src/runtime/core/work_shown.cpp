@@ -20,8 +20,11 @@ bool onWorkerThread(WorkShown* shown, const std::function<bool()>& work)
 
 QString otherWorkWaitTitle(bool toWrite)
 {
-    return QStringLiteral("另一个程序正在进行较长的数据库操作，等它完成后再")
-        + (toWrite ? QStringLiteral("继续…") : QStringLiteral("打开…"));
+    // A write may wait on this program's own work (the reading behind the
+    // start, a mend, a backup) as well as on another desk's: the words name
+    // neither. A start has no work of its own yet.
+    return toWrite ? QStringLiteral("数据库正在进行较长的操作，等它完成后再继续…")
+                   : QStringLiteral("另一个程序正在进行较长的数据库操作，等它完成后再打开…");
 }
 
 } // namespace rt
