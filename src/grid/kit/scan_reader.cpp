@@ -236,13 +236,6 @@ route::Read whatIs(const QString& code)
     return route::Read::Other;
 }
 
-// Boxes answered so far, counted after each.
-int& boxesAnswered()
-{
-    static int n = 0;
-    return n;
-}
-
 // A read refused because the window with the keyboard lies under another.
 QString coveredRefusal(const QString& code, const QString& window)
 {
@@ -401,13 +394,9 @@ ScanReader::ScanReader(QWidget* desk, std::function<bool(const QString&)> onScan
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && !boxOf(now)) noteKeyboard(now);
         if (now && keepsReads(now)) lastCardField_ = now;
-        if (now && desk_ && now->window() != desk_->window()) ++keyboardLeftWindows_;
+        // A box is answered and gone: only another window keeps the keyboard.
+        if (now && desk_ && now->window() != desk_->window() && !boxOf(now)) ++keyboardLeftWindows_;
     });
-    static const bool counting = [] {
-        rt::addAfterBoxStep([](QWidget*) { ++boxesAnswered(); });
-        return true;
-    }();
-    (void)counting;
 }
 
 ScanReader::ScanReader(QWidget* window) : ScanReader(window, nullptr) { }
@@ -794,13 +783,14 @@ bool ScanReader::put(QWidget* to, const QString& column, const QString& code, Wh
     to->setFocus();
     setWhole(to, code);
     const QPointer<QWidget> alive = to;
-    const int answered = boxesAnswered();
     const quint64 away = keyboardLeftWindows_;
     enterInto(to);
     if (!alive) return true;
-    // The answer took the keyboard (a box, a window, a checked card's
-    // amount): where it put it, it stays. Else it goes back to the person.
-    if (boxesAnswered() != answered || keyboardLeftWindows_ != away) return true;
+    // The answer took the keyboard (a window, a checked card's amount):
+    // where it put it, it stays. Else, a box answered included (否 to the
+    // question, a refused card), it goes back to the person, an amount
+    // selected so that the next keys replace it.
+    if (keyboardLeftWindows_ != away) return true;
     QWidget* now = to->window()->focusWidget();
     if (now && now != to && !to->isAncestorOf(now)) return true;
     person.restore();

@@ -63,6 +63,16 @@ private:
     QLineEdit* amount_;
 };
 
+// A box answered while an amount had its window's keyboard (a question, a
+// notice, not only a refusal): the next keys replace the amount, never add
+// to it.
+void selectAmountAfterBox(QWidget* keyboard)
+{
+    auto* amount = qobject_cast<QLineEdit*>(keyboard);
+    if (!amount || !amount->property(kAmountField).toBool()) return;
+    if (amount->window()->focusWidget() == amount) amount->selectAll();
+}
+
 // The order a refusal names where reads go in: the first the window has.
 int rank(ReadsGo go)
 {
@@ -234,6 +244,7 @@ void attachTypedFieldsToEveryWindow()
 {
     static const bool attached = [] {
         rt::addOpeningStep(attachTypedFields);
+        rt::addAfterBoxStep(selectAmountAfterBox);
         return true;
     }();
     (void)attached;

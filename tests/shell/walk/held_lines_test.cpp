@@ -188,6 +188,32 @@ TEST_F(HeldLines, TheNextCardsLookUpAsksBeforeTheLinesGo)
     closeAll();
 }
 
+// At the selling desks, 20 typed in 实收 and the next card read: after 否
+// the keyboard is back in 实收 with the 20 selected, so the next keys
+// replace it and never add to it.
+TEST_F(HeldLines, AnAmountTheQuestionInterruptedIsReplacedByTheNextKeys)
+{
+    for (const Desk& d : desks()) {
+        SCOPED_TRACE(d.name);
+        fresh();
+        rt::Window* w = twoLines(d);
+        ASSERT_TRUE(w);
+        if (consumption(w)) continue;
+        QLineEdit* received = edit(w, "sle_3");
+        received->setFocus();
+        person(QStringLiteral("20"));
+        dialogs().expectBoxPrefix(w->windowTitle(), QStringLiteral("会员 张三（卡号 10000001）有 2 行商品尚未结帐"), No);
+        read(kLi);
+        dialogs().verify();
+        ASSERT_TRUE(testing_support::activate(w));
+        EXPECT_EQ(w->focusWidget(), received);
+        EXPECT_EQ(received->selectedText(), QStringLiteral("20"));
+        person(QStringLiteral("30"));
+        EXPECT_EQ(received->text(), QStringLiteral("30"));
+    }
+    closeAll();
+}
+
 // Card A and two lines at each desk, card B read and refused after 是
 // (lost, disabled, unknown; expired where the desk refuses it at its
 // look-up): the desk is as it was before the question, and reading A again
