@@ -265,6 +265,7 @@ void DataWindow::Impl::buildLayout()
     L.headerHeight = L.scaleY(def.bandHeight(QStringLiteral("header")));
     L.summaryHeight = L.scaleY(def.bandHeight(QStringLiteral("summary")));
     L.headerUnits = def.bandHeight(QStringLiteral("header"));
+    L.summaryUnits = def.bandHeight(QStringLiteral("summary"));
 
     auto makeSlot = [&](const Object& o) {
         Slot s;
@@ -1252,9 +1253,13 @@ QString DataWindow::objectAt(const QPoint& pos) const
             const QPoint inBar = bar->mapFrom(this, pos);
             if (bar->rect().contains(inBar)) {
                 const int shift = g->horizontalScrollBar()->value() - g->viewport()->x();
-                for (auto it = L.summary.rbegin(); it != L.summary.rend(); ++it) {
-                    const QRect r(L.scaleX(it->x) - shift, 0, L.scaleX(it->width), bar->height());
-                    if (r.contains(inBar)) return atRow(it->obj.name, g->lastVisibleRow());
+                const dw::SummaryRows rows = dw::summaryRows(L);
+                for (size_t k = L.summary.size(); k-- > 0;) {
+                    const Slot& s = L.summary[k];
+                    // A line of totals answers over the whole line's height, one of several lines over its own.
+                    const QRect r(L.scaleX(s.x) - shift, rows.oneLine ? 0 : rows.spans[k].first, L.scaleX(s.width),
+                                  rows.oneLine ? bar->height() : rows.spans[k].second);
+                    if (r.contains(inBar)) return atRow(s.obj.name, g->lastVisibleRow());
                 }
             }
         }

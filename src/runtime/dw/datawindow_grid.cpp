@@ -663,13 +663,52 @@ void DwGridView::focusInEvent(QFocusEvent* e)
 
 // ---- summary line -----------------------------------------------------
 
+namespace dw {
+
+SummaryRows summaryRows(const Layout& L)
+{
+    SummaryRows out;
+    out.height = L.summaryHeight;
+    // Each total's place in the band as it prints: an object that leaves its
+    // y or height out sits 4 units in from the band's top and bottom.
+    std::vector<std::pair<int, int>> bands; // top and bottom, units
+    int lowestTop = INT_MIN, highestBottom = INT_MAX;
+    for (const Slot& s : L.summary) {
+        const Props& p = s.obj.props;
+        const int y = p.has(QStringLiteral("y")) ? s.y : 4;
+        const int h = p.has(QStringLiteral("height")) ? s.height : std::max(0, L.summaryUnits - y - 4);
+        bands.emplace_back(y, y + std::max(1, h));
+        lowestTop = std::max(lowestTop, y);
+        highestBottom = std::min(highestBottom, y + std::max(1, h));
+    }
+    if (lowestTop < highestBottom) {
+        // One line: every total centred in the whole line.
+        for (const Slot& s : L.summary) out.spans.emplace_back(L.scaleY(s.y), std::max(L.scaleY(s.height), L.summaryHeight));
+        return out;
+    }
+    out.oneLine = false;
+    for (size_t i = 0; i < L.summary.size(); ++i) {
+        int top = L.scaleY(bands[i].first), height = L.scaleY(bands[i].second) - top;
+        // A field shorter than its font would cut its text: it grows about its middle.
+        if (const int font = QFontMetrics(L.summary[i].font).height(); height < font) {
+            top = std::max(0, top - (font - height) / 2);
+            height = font;
+        }
+        out.spans.emplace_back(top, height);
+        out.height = std::max(out.height, top + height);
+    }
+    return out;
+}
+
+} // namespace dw
+
 DwSummaryBar::DwSummaryBar(DataWindow::Impl* d, QWidget* parent) : QWidget(parent), d_(d) { applyLayout(); }
 
 void DwSummaryBar::applyLayout()
 {
     const Layout& L = d_->layout;
     const bool show = !L.summary.empty() && L.summaryHeight > 0;
-    setFixedHeight(show ? L.summaryHeight : 0);
+    setFixedHeight(show ? summaryRows(L).height : 0);
     setVisible(show);
 }
 
@@ -731,8 +770,10 @@ void DwSummaryBar::paintEvent(QPaintEvent*)
     if (L.summaryColor.isValid()) p.fillRect(rect(), L.summaryColor);
     const int shift = d_->grid ? d_->grid->horizontalScrollBar()->value() - d_->grid->viewport()->x() : 0;
     const long row = d_->q->RowCount() > 0 ? 1 : 0;
-    for (const Slot& s : L.summary) {
-        QRect r(L.scaleX(s.x) - shift, L.scaleY(s.y), L.scaleX(s.width), std::max(L.scaleY(s.height), height()));
+    const SummaryRows rows = summaryRows(L);
+    for (size_t k = 0; k < L.summary.size(); ++k) {
+        const Slot& s = L.summary[k];
+        QRect r(L.scaleX(s.x) - shift, rows.spans[k].first, L.scaleX(s.width), rows.spans[k].second);
         // A total under a column follows that column as it is shown: widened
         // to its values, moved by the ones before it, resized by the operator.
         bool toEnd = false;

@@ -15,6 +15,8 @@
 #include "runtime/dw/printpreview.h"
 #include <QScrollArea>
 #include <QTableView>
+#include <utility>
+#include <vector>
 
 class QVBoxLayout;
 class QKeyEvent;
@@ -69,6 +71,7 @@ struct Layout {
     QColor controlColor, headerColor, summaryColor;
     int rowHeight = 19, headerHeight = 18, summaryHeight = 0; // pixels, zoomed
     int headerUnits = 0;                                      // form: where the detail band starts
+    int summaryUnits = 0;                                     // grid: the summary band's height
     int unitKind = 0; // DataWindow.Units: 0 layout units, 1 pixels, 2 1/1000 in, 3 1/1000 cm
     int toPixelsX(int v) const;
     int toPixelsY(int v) const;
@@ -79,6 +82,17 @@ struct Layout {
     int shownWidth(const Slot& s) const; // grid: pixels, the definition's width or its minWidth
     int slotOfColumn(int column) const;  // index into columns, -1 when not shown
 };
+
+// Where a grid's totals stand down its summary line, in pixels. Totals on
+// one line keep the whole line's height, centred in it; totals on several
+// lines stand each at its own y and height in the band, as they print,
+// never shorter than their font, and the line grows to hold the lowest.
+struct SummaryRows {
+    std::vector<std::pair<int, int>> spans; // top and height of each of Layout::summary
+    int height = 0;                         // the line's
+    bool oneLine = true;
+};
+SummaryRows summaryRows(const Layout& L);
 
 // The keys that open a closed drop-down, as every combo box takes them:
 // Alt+Down and F4 alone (Alt+F4 closes the window).
