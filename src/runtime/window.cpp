@@ -341,7 +341,9 @@ void makeRoomFor(Window* sheet)
     if (!stepped || sheet->property("rt_makes_room").toBool()) return;
     sheet->setProperty("rt_makes_room", true);
     QObject::connect(sheet, &Window::closed, qApp, [] { comeBack(); });
-    QObject::connect(sheet, &QObject::destroyed, qApp, [] { comeBack(); });
+    // Destroyed is said while the sheet is half gone: it is looked at once
+    // its guards have let go of it.
+    QObject::connect(sheet, &QObject::destroyed, qApp, [] { QTimer::singleShot(0, qApp, [] { comeBack(); }); });
 }
 
 } // namespace

@@ -168,7 +168,7 @@ TEST_F(VisitorReports, TheConsultantReportNeedsANameAndTakesTheOneTyped)
 // with the list closed it closes the window.
 TEST_F(VisitorReports, EscClosesAnOpenListBeforeItsWindow)
 {
-    rt::Window* w = open("w_fangke_dengji_guwen_search");
+    const QPointer<rt::Window> w = open("w_fangke_dengji_guwen_search");
     ASSERT_TRUE(w);
     auto* sle = control<QLineEdit>(w, QStringLiteral("sle_1"));
     auto* list = control<rt::DataWindow>(w, QStringLiteral("dw_2"));
@@ -187,7 +187,7 @@ TEST_F(VisitorReports, EscClosesAnOpenListBeforeItsWindow)
     EXPECT_EQ(sle->text(), "王");
     EXPECT_EQ(QApplication::focusWidget(), sle);
     esc();
-    EXPECT_TRUE(w->isClosed());
+    EXPECT_TRUE(!w || w->isClosed());
 }
 
 TEST_F(VisitorReports, TheBodyTestReportTakesTheCardAsTypedWithItsBlanks)

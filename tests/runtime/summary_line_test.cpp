@@ -44,8 +44,14 @@ TEST(SummaryLine, EachTotalGetsItsRowOfTheBand)
         // Several lines: each at its own y and height.
         {"two lines", 0, 100, 152, {{4, 64}, {80, 64}}, {{1, 16}, {20, 16}}, 38, false},
         {"two lines zoomed", 0, 150, 152, {{4, 64}, {80, 64}}, {{1, 24}, {30, 24}}, 57, false},
-        {"a receipt in pixels", 1, 100, 32, {{0, 16}, {16, 16}, {0, 16}, {16, 16}}, {{0, 16}, {16, 16}, {0, 16}, {16, 16}},
-         32, false},
+        {"a receipt in pixels",
+         1,
+         100,
+         32,
+         {{0, 16}, {16, 16}, {0, 16}, {16, 16}},
+         {{0, 16}, {16, 16}, {0, 16}, {16, 16}},
+         32,
+         false},
         // The band too short for its lines: the line grows to the lowest.
         {"below the band", 0, 100, 72, {{0, 64}, {72, 64}}, {{0, 16}, {18, 16}}, 34, false},
         // A label without a place spans the band, beside the lines it overlaps.
