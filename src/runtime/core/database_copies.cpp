@@ -169,9 +169,9 @@ bool copyPages(sqlite3* dest, sqlite3* source, QString* why, WorkShown* shown, S
 
 } // namespace
 
-sqlite3* openTunedConnection(const QString& file, int flags, QString* why)
+sqlite3* openTunedConnection(const QString& file, int flags, QString* why, StepFault* fault)
 {
-    sqlite3* db = openConnection(file, flags, why);
+    sqlite3* db = openConnection(file, flags, why, fault);
     if (db) sqlite3_exec(db, kReadTuning, nullptr, nullptr, nullptr);
     return db;
 }
@@ -602,10 +602,10 @@ bool copyIntoLive(const QString& target, const QString& file, QString* why, Work
 {
     return onWorkerThread(shown, [&] {
         // Both as the program's own connections read and write.
-        sqlite3* live = openTunedConnection(target, SQLITE_OPEN_READWRITE, why);
+        sqlite3* live = openTunedConnection(target, SQLITE_OPEN_READWRITE, why, fault);
         if (!live) return false;
         sqlite3_exec(live, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-        sqlite3* source = openTunedConnection(file, SQLITE_OPEN_READONLY, why);
+        sqlite3* source = openTunedConnection(file, SQLITE_OPEN_READONLY, why, fault);
         // Off the showing thread: the window moves from there meanwhile.
         const bool ok = source && copyPages(live, source, why, nullptr, fault);
         sqlite3_close(source);
