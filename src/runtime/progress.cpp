@@ -150,7 +150,10 @@ struct DatabaseProgress::State {
     QPointer<BusyWindow> dialog;
     std::vector<sqlite3*> watched;
     qint64 moves = 0;
+    qint64 delayMs = kDelayMs;
     bool window = false;
+    // The next move shows the window however soon it comes (showNow).
+    bool due = false;
     ~State() { delete dialog.data(); }
 
     void move()
@@ -162,9 +165,10 @@ struct DatabaseProgress::State {
             setInStatementCallback(false);
             return;
         }
-        if (lastUpdate.elapsed() < kUpdateMs) return;
+        if (lastUpdate.elapsed() < kUpdateMs && !due) return;
+        due = false;
         lastUpdate.restart();
-        if (!window || started.elapsed() < kDelayMs) return;
+        if (!window || started.elapsed() < delayMs) return;
         ++moves;
         if (!dialog) {
             dialog = new BusyWindow(title);
@@ -213,6 +217,12 @@ void DatabaseProgress::forget(sqlite3* db)
 }
 
 void DatabaseProgress::tick() { state_->move(); }
+
+void DatabaseProgress::showNow()
+{
+    state_->delayMs = 0;
+    state_->due = true;
+}
 
 bool DatabaseProgress::active() { return QueuedCallsHeld::any(); }
 

@@ -56,6 +56,7 @@ public:
     void forget(sqlite3* db) override;
     // Work between statements (a page copy) moves the bar too.
     void tick() override;
+    void showNow() override;
     // True while any such work is under way.
     static bool active();
     // What the window does to stay painted, for a test's progress hook that

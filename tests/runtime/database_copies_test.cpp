@@ -2536,54 +2536,71 @@ TEST_F(DatabaseFiles, ABackupThatMeetsAFullOrFailingDiskSaysTheDiskAndKeepsTheEa
 }
 
 // A restore whose copy beside the live file meets a full disk or a failing
-// disk at any call into it (its reading, the rebuild of its indexes, its
-// shaping, its copy into the live file) says the disk, never that the backup
-// is damaged: the data in use stay connected and sound, the backup is only
-// read, and nothing of the copy is left. A fault that changes nothing
-// restores the backup.
+// disk at any call into it (its reading, the rebuild of its indexes, the
+// upgrade of an older backup's, its shaping, its copy into the live file)
+// says the disk, never that the backup is damaged or cannot be upgraded:
+// the data in use stay connected and sound, the backup is only read, and
+// nothing of the copy is left. A fault that changes nothing restores the
+// backup.
 TEST_F(DatabaseFiles, ARestoreThatMeetsAFullOrFailingDiskSaysTheDiskAndKeepsTheDataInUse)
 {
     const QString saved = backup(QStringLiteral("saved.bak"));
-    const Rows backedUp = liveRows();
-    const QByteArray savedBytes = digestOf(saved);
+    const QString older = path(QStringLiteral("older.bak"));
+    {
+        sqlite3* db = olderFile(older, 27);
+        ASSERT_TRUE(db);
+        ASSERT_EQ(sqlite3_exec(db, "INSERT INTO operation_log (operator_name, operation) VALUES ('sys', '旧版')", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
     addRows(QStringLiteral("之后"), 20);
+    const QString inUseBackup = backup(QStringLiteral("in-use.bak"));
     const Rows inUse = liveRows();
-    for (const InjectedFault& f : kInjectedFaults) {
-        SCOPED_TRACE(f.name);
-        testing_support::failFileCalls(kCopies, f.kinds, 0, f.rc);
-        {
-            // Counted on a restore of the data in use, which changes nothing.
-            const QString same = backup(QStringLiteral("same.bak"));
+    const auto putBackTheDataInUse = [&] {
+        ASSERT_TRUE(restoreFrom(rt::sqlca(), inUseBackup).ok);
+        ASSERT_EQ(liveRows(), inUse);
+    };
+    for (const QString& source : {saved, older}) {
+        SCOPED_TRACE(source.toStdString());
+        const QByteArray sourceBytes = digestOf(source);
+        for (const InjectedFault& f : kInjectedFaults) {
+            SCOPED_TRACE(f.name);
+            // Counted on a restore that goes through.
             testing_support::failFileCalls(kCopies, f.kinds, 0, f.rc);
-            ASSERT_TRUE(restoreFrom(rt::sqlca(), same).ok);
-        }
-        const int total = testing_support::fileCallsSeen();
-        ASSERT_GT(total, 0);
-        int said = 0;
-        const std::vector<int> calls = callsToFailAt(total);
-        for (const int nth : calls) {
-            SCOPED_TRACE("call " + std::to_string(nth) + " of " + std::to_string(total));
-            testing_support::failFileCalls(kCopies, f.kinds, nth, f.rc);
-            const FileOutcome r = restoreFrom(rt::sqlca(), saved);
+            ASSERT_TRUE(restoreFrom(rt::sqlca(), source).ok);
+            const int total = testing_support::fileCallsSeen();
             testing_support::failFileCalls(QString(), {}, 0, SQLITE_OK);
-            EXPECT_TRUE(r.connected);
-            EXPECT_TRUE(rt::sqlca().isConnected());
-            EXPECT_EQ(digestOf(saved), savedBytes);
-            expectNoLeftovers();
-            if (r.ok) {
-                EXPECT_EQ(liveRows(), backedUp);
-                addRows(QStringLiteral("之后"), 20);
-                ASSERT_EQ(liveRows(), inUse);
-                continue;
+            const Rows restored = liveRows();
+            putBackTheDataInUse();
+            ASSERT_GT(total, 0);
+            int said = 0;
+            const std::vector<int> calls = callsToFailAt(total);
+            for (const int nth : calls) {
+                SCOPED_TRACE("call " + std::to_string(nth) + " of " + std::to_string(total));
+                testing_support::failFileCalls(kCopies, f.kinds, nth, f.rc);
+                const FileOutcome r = restoreFrom(rt::sqlca(), source);
+                testing_support::failFileCalls(QString(), {}, 0, SQLITE_OK);
+                EXPECT_TRUE(r.connected);
+                EXPECT_TRUE(rt::sqlca().isConnected());
+                EXPECT_EQ(digestOf(source), sourceBytes);
+                expectNoLeftovers();
+                if (r.ok) {
+                    EXPECT_EQ(liveRows(), restored);
+                    putBackTheDataInUse();
+                    continue;
+                }
+                ++said;
+                EXPECT_TRUE(r.reason.contains(rt::faultText(f.said))) << r.reason.toStdString();
+                for (const char* blame : {"损坏", "不能升级", "备份文件"})
+                    EXPECT_FALSE(r.reason.contains(QString::fromUtf8(blame))) << r.reason.toStdString();
+                EXPECT_FALSE(r.reason.contains(source)) << r.reason.toStdString();
+                EXPECT_EQ(r.cause, rt::faultText(f.said));
+                EXPECT_EQ(liveRows(), inUse);
             }
-            ++said;
-            EXPECT_TRUE(r.reason.contains(rt::faultText(f.said))) << r.reason.toStdString();
-            EXPECT_FALSE(r.reason.contains(QStringLiteral("损坏"))) << r.reason.toStdString();
-            EXPECT_FALSE(r.reason.contains(saved)) << r.reason.toStdString();
-            EXPECT_EQ(liveRows(), inUse);
+            EXPECT_GT(said, int(calls.size()) / 2);
+            EXPECT_EQ(valueIn(live, "PRAGMA quick_check"), QStringLiteral("ok"));
         }
-        EXPECT_GT(said, int(calls.size()) / 2);
-        EXPECT_EQ(valueIn(live, "PRAGMA quick_check"), QStringLiteral("ok"));
     }
 }
 

@@ -18,6 +18,7 @@
 #include <QScopeGuard>
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <sqlite3.h>
 #include <thread>
 
@@ -192,20 +193,28 @@ struct WindowSeen {
     QRect at;
     bool fixedSize = false;
     QColor colour;
+    // When it was first read up, on clock (started by the test).
+    QElapsedTimer clock;
+    std::atomic<qint64> madeAtMs{-1}, upAtMs{-1};
 };
 
 // The program's own progress window, read once it is up.
 class ReadWhenUp : public rt::WorkShown {
 public:
-    ReadWhenUp(std::unique_ptr<rt::WorkShown> shown, WindowSeen& seen) : shown_(std::move(shown)), seen_(seen) { }
+    ReadWhenUp(std::unique_ptr<rt::WorkShown> shown, WindowSeen& seen) : shown_(std::move(shown)), seen_(seen)
+    {
+        if (seen_.clock.isValid() && seen_.madeAtMs < 0) seen_.madeAtMs = seen_.clock.elapsed();
+    }
     void watch(sqlite3* db) override { shown_->watch(db); }
     void forget(sqlite3* db) override { shown_->forget(db); }
+    void showNow() override { shown_->showNow(); }
     void tick() override
     {
         shown_->tick();
         if (!seen_.picture.isNull()) return;
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (!w->isVisible() || !w->findChild<QProgressBar*>()) continue;
+            if (seen_.clock.isValid()) seen_.upAtMs = seen_.clock.elapsed();
             seen_.picture = w->grab().toImage();
             seen_.title = w->windowTitle();
             if (const auto* label = w->findChild<QLabel*>()) seen_.words = label->text();
@@ -219,6 +228,44 @@ private:
     std::unique_ptr<rt::WorkShown> shown_;
     WindowSeen& seen_;
 };
+
+// A desk's write on file while another connection holds the write lock for
+// as long as holding(ms held so far), looked at every 10 ms, says; the
+// desk's waits shown in the program's window, read into seen (its clock
+// started as the write starts). Empty when the write landed, else why not.
+QString writeWhileHeld(const QString& file, WindowSeen& seen, const std::function<bool(qint64)>& holding)
+{
+    rt::Transaction desk(QStringLiteral("desk"));
+    desk.DBMS = QStringLiteral("sqlite");
+    desk.Database = file;
+    if (desk.connect([&](const QString& what, sqlite3* db) -> std::unique_ptr<rt::WorkShown> {
+            return std::make_unique<ReadWhenUp>(rt::showInProgressWindow(what, db), seen);
+        })
+        != 0)
+        return desk.SQLErrText;
+    rt::setDeskLockWaitForTests(5000);
+    sqlite3* other = rt::openConnection(file, SQLITE_OPEN_READWRITE);
+    if (sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_close(other);
+        return QStringLiteral("the lock was not taken");
+    }
+    QElapsedTimer held;
+    held.start();
+    std::thread release([&] {
+        while (holding(held.elapsed())) QThread::msleep(10);
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    seen.clock.start();
+    QString refusal;
+    if (desk.exec(QStringLiteral("INSERT INTO written (who) VALUES ('desk')")) != 0 || desk.commit() != 0) {
+        refusal = desk.SQLErrText;
+        desk.rollback();
+    }
+    release.join();
+    sqlite3_close(other);
+    desk.disconnect();
+    return refusal;
+}
 
 } // namespace
 
@@ -240,24 +287,7 @@ TEST_F(DeskLockWait, AWritesWaitWindowIsPaintedWholeOnA800x600Screen)
     QApplication::processEvents();
 
     WindowSeen seen;
-    rt::Transaction desk(QStringLiteral("desk"));
-    desk.DBMS = QStringLiteral("sqlite");
-    desk.Database = file;
-    ASSERT_EQ(desk.connect([&](const QString& what, sqlite3* db) -> std::unique_ptr<rt::WorkShown> {
-        return std::make_unique<ReadWhenUp>(rt::showInProgressWindow(what, db), seen);
-    }),
-              0);
-    rt::setDeskLockWaitForTests(5000);
-    sqlite3* other = rt::openConnection(file, SQLITE_OPEN_READWRITE);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    std::thread release([&] {
-        QThread::msleep(1600);
-        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
-    });
-    EXPECT_TRUE(write(desk, "desk")) << refusal.toStdString();
-    release.join();
-    sqlite3_close(other);
-    desk.disconnect();
+    EXPECT_EQ(writeWhileHeld(file, seen, [](qint64 ms) { return ms < 1600; }), QString());
 
     ASSERT_FALSE(seen.picture.isNull()) << "no window was shown";
     EXPECT_EQ(seen.title, QStringLiteral("请稍候"));
@@ -274,4 +304,23 @@ TEST_F(DeskLockWait, AWritesWaitWindowIsPaintedWholeOnA800x600Screen)
         }
     EXPECT_EQ(unpainted, 0);
     EXPECT_EQ(offColour, 0) << "its foot";
+}
+
+// A desk's write that waits for another's lock shows the program's own
+// window at the moment the wait is shown (0.3 s), not a delay of the
+// window's own later. The lock is let go of once the window is up (or
+// after 3 s).
+TEST_F(DeskLockWait, AWritesWaitWindowIsUpOnceTheWaitIsShown)
+{
+    rt::showProgressWindowsOffscreenForTests(true);
+    const auto shownNoMore = qScopeGuard([] { rt::showProgressWindowsOffscreenForTests(false); });
+    WindowSeen seen;
+    EXPECT_EQ(writeWhileHeld(file, seen, [&](qint64 ms) { return ms < 3000 && seen.upAtMs < 0; }), QString());
+    ASSERT_GE(seen.upAtMs, 0) << "no window was shown";
+    EXPECT_GE(seen.upAtMs, 300);
+    // Up as the wait asks for it: the window's own delay would add 0.6 s
+    // (counted from the asking, so that a loaded machine's slow wait is not
+    // taken for it).
+    ASSERT_GE(seen.madeAtMs, 0);
+    EXPECT_LT(seen.upAtMs - seen.madeAtMs, 450);
 }

@@ -75,6 +75,10 @@ void noteFault(StepFault* said, StepFault fault)
 // A fault met on the way: neither none nor damage found.
 bool metOnTheWay(StepFault fault) { return fault != StepFault::None && fault != StepFault::Damage; }
 
+// A fault of the disk or the machine rather than of what a step read or
+// wrote (a statement that does not fit the file is the file's).
+bool metByDisk(StepFault fault) { return metOnTheWay(fault) && fault != StepFault::Other; }
+
 FileOutcome failed(const QString& reason, bool connected = true) { return {false, connected, reason}; }
 
 // What shows one backup or restore for its time, as the caller shows work;
@@ -165,9 +169,9 @@ bool copyPages(sqlite3* dest, sqlite3* source, QString* why, WorkShown* shown, S
 
 } // namespace
 
-sqlite3* openTunedConnection(const QString& file, int flags, QString* why)
+sqlite3* openTunedConnection(const QString& file, int flags, QString* why, StepFault* fault)
 {
-    sqlite3* db = openConnection(file, flags, why);
+    sqlite3* db = openConnection(file, flags, why, fault);
     if (db) sqlite3_exec(db, kReadTuning, nullptr, nullptr, nullptr);
     return db;
 }
@@ -455,8 +459,19 @@ QString prepareCopy(const QString& file, int version, const QString& values, con
     if (!ok && !metByStep()) why = engineText(db);
     // No copy from before the upgrade: the source itself is one.
     const bool older = version < rt::schemaVersion();
-    if (ok && older && !rt::upgradeDatabase(db, file, rt::schemaSteps(), rt::schemaVersion(), &why, nullptr, false)) {
-        why = QStringLiteral("备份文件不能升级到本程序的版本：%1").arg(why);
+    StepFault upgradeMet = StepFault::None;
+    if (ok && older
+        && !rt::upgradeDatabase(db, file, rt::schemaSteps(), rt::schemaVersion(), &why, nullptr, false, {}, nullptr,
+                                &upgradeMet)) {
+        // The disk, not the backup, where the disk failed it: the caller
+        // says a full one with the restore's room.
+        if (metByDisk(upgradeMet)) {
+            *fault = upgradeMet;
+            why = QStringLiteral("%1，不能恢复：备份的副本在 %2 上升级到本程序的版本时出错。")
+                      .arg(faultText(upgradeMet), QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
+        } else {
+            why = QStringLiteral("备份文件不能升级到本程序的版本：%1").arg(why);
+        }
         ok = false;
     }
     if (ok) {
@@ -587,10 +602,10 @@ bool copyIntoLive(const QString& target, const QString& file, QString* why, Work
 {
     return onWorkerThread(shown, [&] {
         // Both as the program's own connections read and write.
-        sqlite3* live = openTunedConnection(target, SQLITE_OPEN_READWRITE, why);
+        sqlite3* live = openTunedConnection(target, SQLITE_OPEN_READWRITE, why, fault);
         if (!live) return false;
         sqlite3_exec(live, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-        sqlite3* source = openTunedConnection(file, SQLITE_OPEN_READONLY, why);
+        sqlite3* source = openTunedConnection(file, SQLITE_OPEN_READONLY, why, fault);
         // Off the showing thread: the window moves from there meanwhile.
         const bool ok = source && copyPages(live, source, why, nullptr, fault);
         sqlite3_close(source);
@@ -950,7 +965,7 @@ FileOutcome backupDatabase(Transaction& t, const QString& target, const CopyWork
         QString said = fault == StepFault::DiskFull ? backupRoomText(source, folder) : why;
         if (existed) said += QStringLiteral("\n原来的文件 %1 没有改变。").arg(QDir::toNativeSeparators(file));
         FileOutcome failure = notDone(said);
-        failure.cause = metOnTheWay(fault) && fault != StepFault::Other ? faultText(fault) : why;
+        failure.cause = metByDisk(fault) ? faultText(fault) : why;
         failure.liveMended = done.liveMended;
         return failure;
     }
@@ -1041,7 +1056,7 @@ FileOutcome restoreDatabase(Transaction& t, const QString& source, const CopyWor
                 !room.isEmpty())
                 said = room;
         FileOutcome failure = failed(said);
-        failure.cause = metOnTheWay(fault) && fault != StepFault::Other ? faultText(fault) : said;
+        failure.cause = metByDisk(fault) ? faultText(fault) : said;
         return failure;
     };
 

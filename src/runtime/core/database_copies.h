@@ -21,8 +21,9 @@ namespace rt {
 class Transaction;
 
 // A connection of its own on file (as openConnection) that reads as the
-// program's own does: memory-mapped pages and its page cache.
-sqlite3* openTunedConnection(const QString& file, int flags, QString* why = nullptr);
+// program's own does: memory-mapped pages and its page cache. *fault:
+// what a failed open met (rt::stepFault).
+sqlite3* openTunedConnection(const QString& file, int flags, QString* why = nullptr, StepFault* fault = nullptr);
 
 // A stand-alone copy of the database source is connected to (what its log
 // holds included) in file, made empty and private beforehand: every page

@@ -1315,11 +1315,13 @@ int beginWaiting(sqlite3* db, LockWait& wait, QString* why)
 } // namespace
 
 bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaStep>& steps, int target, QString* error,
-                     QString* backup, bool keepCopy, const ShowWork& show, bool* forRoom)
+                     QString* backup, bool keepCopy, const ShowWork& show, bool* forRoom, StepFault* fault)
 {
     bool noRoom = false;
+    StepFault met = StepFault::None;
     const auto sayRoom = qScopeGuard([&] {
         if (forRoom) *forRoom = noRoom;
+        if (fault) *fault = met;
     });
     bool ok = false;
     int from = intOf(db, "PRAGMA user_version", &ok);
@@ -1348,7 +1350,10 @@ bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaS
     const auto rollBackOnReturn = qScopeGuard([&] {
         if (!sqlite3_get_autocommit(db)) execAll(db, "ROLLBACK", nullptr);
     });
-    if (beginWaiting(db, wait, &why) != SQLITE_OK) return failed(why);
+    if (beginWaiting(db, wait, &why) != SQLITE_OK) {
+        met = stepFault(db);
+        return failed(why);
+    }
     // Upgraded by the desk it waited for.
     from = intOf(db, "PRAGMA user_version", &ok);
     if (!ok) return failed(engineText(db));
@@ -1416,7 +1421,9 @@ bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaS
                 == SQLITE_OK
             && execAll(db, "COMMIT", &why) == SQLITE_OK;
     if (!ok) {
-        noRoom = failedForRoom(db);
+        // Read before the rollback, which clears it.
+        met = stepFault(db);
+        noRoom = met == StepFault::DiskFull;
         if (!sqlite3_get_autocommit(db)) execAll(db, "ROLLBACK", nullptr);
         // Said with the room it needs, the copy made already, the disk first.
         if (noRoom) why = roomText(db, from, false, keepCopy, live);

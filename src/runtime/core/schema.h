@@ -81,8 +81,10 @@ QString noRoomToOpen(const QString& file);
 // With keepCopy it first makes sure of the room for all it leaves on the
 // disk and for the club's work after it, and refuses before writing
 // anything without it; its log goes back into the file and is cut back as
-// it ends. *forRoom: it failed for want of room.
+// it ends. *forRoom: it failed for want of room. *fault: what the step
+// that failed met (rt::stepFault), None where nothing failed.
 bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaStep>& steps, int target, QString* error,
-                     QString* backup = nullptr, bool keepCopy = true, const ShowWork& show = {}, bool* forRoom = nullptr);
+                     QString* backup = nullptr, bool keepCopy = true, const ShowWork& show = {}, bool* forRoom = nullptr,
+                     StepFault* fault = nullptr);
 
 } // namespace rt

@@ -432,7 +432,11 @@ int deskWaits(void* wait, int count)
     // Watching no connection: its tick only paints, and nothing else runs
     // on this one while its statement waits.
     if (step.shown && w->show) {
-        if (!w->window) w->window = w->show(otherWorkWaitTitle(true), nullptr);
+        // The wait has had its moment: the window's own delay would add to it.
+        if (!w->window) {
+            w->window = w->show(otherWorkWaitTitle(true), nullptr);
+            if (w->window) w->window->showNow();
+        }
         if (w->window) w->window->tick();
     }
     sqlite3_sleep(int(step.sleep.count()));

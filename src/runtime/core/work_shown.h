@@ -18,6 +18,10 @@ public:
     virtual void watch(sqlite3* db) = 0;
     virtual void forget(sqlite3* db) = 0;
     virtual void tick() = 0;
+    // The work has waited its moment already (a desk's write shown once it
+    // has waited for the lock a while): shown at the next step, with no
+    // delay of the window's own.
+    virtual void showNow() { }
 };
 // Made with the work's title (and its first connection, when it has one)
 // as the work starts, ended as it ends; empty: nothing is shown.
