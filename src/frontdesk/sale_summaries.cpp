@@ -117,7 +117,7 @@ w_xshz_sp_date::w_xshz_sp_date() :
     KIT_CREATE_CONTROLS(W_XSHZ_SP_DATE_CONTROLS);
     dw_2->SetDataObject(QStringLiteral("d_sale_goods_names"));
     // The goods are typed or scanned by their code.
-    kit::declareFields(this, {{sle_1, kit::FieldKind::Code}});
+    kit::declareFields(this, {{sle_1, kit::FieldKind::Code, nullptr, QStringLiteral("商品编号")}});
     dw_2->hide();
     rt::setTabOrder({uo_1, sle_1});
     sle_1->installEventFilter(this);

@@ -33,7 +33,7 @@ w_find_cp::w_find_cp(SaleWindow* opener) :
     gb_1->lower();
     rb_1->setChecked(true);
     dw_1->SetDataObject(QStringLiteral("d_sale_goods_pick"));
-    kit::declareFields(this, {{sle_1, kit::FieldKind::Code}});
+    kit::declareFields(this, {{sle_1, kit::FieldKind::Code, nullptr, QStringLiteral("查找")}});
     connect(cb_1, &QPushButton::clicked, this, [this] { search(); });
     connect(sle_1, &QLineEdit::returnPressed, this, [this] { search(); });
     dw_1->onDoubleClicked = [this](int, int, long row, const QString& object) {

@@ -270,7 +270,7 @@ PickerReport::PickerReport(const PickerReportSettings& settings) : w_diglog(sett
     // a goods code scanned for its goods' name may.
     if (s_.column == QStringLiteral("会员卡号")) kit::declareFields(this, {{sle_1, kit::FieldKind::CardText}});
     if (s_.scansGoods) {
-        kit::declareFields(this, {{sle_1, kit::FieldKind::Code}});
+        kit::declareFields(this, {{sle_1, kit::FieldKind::Code, nullptr, s_.column}});
         picker_->pickGoodsByCode();
     }
     // Moving into the period closes the list.

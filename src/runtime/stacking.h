@@ -3,7 +3,7 @@
 // own that the frame owns above the frame (they are never lost behind it),
 // so a sheet, inside the frame, is always under them. A sheet the operator
 // brings in front (opened or brought forward from the menu, the toolbar
-// or the window list) makes room: the windows of their own that cover it
+// or the window list, or clicked where it shows) makes room: the windows of their own that cover it
 // step aside (hidden, still open) and come back when the sheet closes, or
 // when they are themselves brought forward.
 class QWidget;

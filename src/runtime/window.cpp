@@ -67,12 +67,61 @@ QPointer<Window>& lastOwnWindow()
     return w;
 }
 
+// The sheet whose sub-window holds w (its title bar and edges included).
+Window* sheetHolding(QWidget* w)
+{
+    for (; w && !w->isWindow(); w = w->parentWidget())
+        if (auto* sw = qobject_cast<QMdiSubWindow*>(w)) return qobject_cast<Window*>(sw->widget());
+    return nullptr;
+}
+
+// The frame activated by a click beside its sheets gives the keyboard to
+// its active sheet, or keeps it, under the windows of its own over them:
+// the one worked in last keeps it instead. Once the click is handled: a
+// menu it opened, or a window its command brought in front, stays so.
+void keepKeyboardOffTheFrame(FrameWindow* frame)
+{
+    if (QApplication::activeWindow() != frame || QApplication::activePopupWidget() || QApplication::activeModalWidget())
+        return;
+    QWidget* keyboard = frame->focusWidget() ? frame->focusWidget() : frame->mdiArea();
+    Window* worked = lastOwnWindow();
+    if (!worked || worked->isClosed() || !worked->isVisible() || worked->isMinimized() || !coveredWindow(keyboard)) return;
+    worked->raise();
+    worked->activateWindow();
+}
+
+// The operator's press on what shows of a sheet that a window of its own
+// covers brings the sheet in front, as its command does: the keyboard the
+// press gives it is then in the window in front. A press on the frame
+// beside its sheets brings none in front.
+class CoveredPresses : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::MouseButtonPress || !o->isWidgetType() || QApplication::activeModalWidget()) return false;
+        auto* at = static_cast<QWidget*>(o);
+        if (Window* sheet = sheetHolding(at)) {
+            if (!sheet->isClosed() && coveredWindow(sheet) == sheet) bringForward(sheet);
+        } else if (auto* frame = qobject_cast<FrameWindow*>(at->window())) {
+            QPointer<FrameWindow> f(frame);
+            callLater(frame, [f] {
+                if (f && !f->isClosed()) keepKeyboardOffTheFrame(f);
+            });
+        }
+        return false;
+    }
+};
+
 void guardCloses()
 {
     static QPointer<CloseGuard> guard;
     if (guard || !qApp) return;
     guard = new CloseGuard(qApp);
     qApp->installEventFilter(guard);
+    qApp->installEventFilter(new CoveredPresses(guard));
     QObject::connect(qApp, &QApplication::focusChanged, guard, [](QWidget*, QWidget* now) {
         auto* w = qobject_cast<Window*>(now ? now->window() : nullptr);
         if (w && w->windowType() != WindowType::MDIFrame) lastOwnWindow() = w;

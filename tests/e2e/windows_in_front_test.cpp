@@ -1,9 +1,9 @@
 // The window with the keyboard is the one in front, through a real X server
 // with a window manager: 商品资料 opened from the menu over 会员入场出场 and
 // 会员消费 comes in front of them with the keyboard; the desks come back by
-// their commands; a scan while the operator has clicked the frame beside
-// the desks, with 商品资料 under them, is refused, and the goods stored
-// after 商品资料 closes are the goods as they were.
+// their commands; a click on the frame beside them leaves the keyboard at
+// the till, a click on what shows of 商品资料 brings it in front again, and
+// the goods stored after 商品资料 closes are the goods as they were.
 #include "program_test.h"
 
 #include "frontdesk/w_member_login_out.h"
@@ -23,8 +23,6 @@ using e2e::desk::kGoodsCode;
 using e2e::desk::kPassword;
 
 const e2e::Controls kEntry = {W_MEMBER_LOGIN_OUT_CONTROLS(E2E_CONTROL)};
-// A code no goods and no card has: 商品资料 would take it into 商品编号.
-const QString kForeignCode = QStringLiteral("6900000000017");
 
 class FrontOnScreen : public e2e::ProgramTest {
 protected:
@@ -50,7 +48,7 @@ protected:
     QString frame() const { return x_->window(e2e::kClass, e2e::kFrame); }
     // The operator's click on the frame's status bar, beside every other
     // window shown: whether there was such a place.
-    bool clickTheFrameBeside()
+    bool clickBeside()
     {
         const QString f = frame();
         const QRect at = x_->geometry(f);
@@ -61,7 +59,7 @@ protected:
             const QPoint p(x, at.height() - 6);
             if (std::none_of(others.begin(), others.end(), [&](const QRect& r) { return r.contains(at.topLeft() + p); })) {
                 x_->click(f, p);
-                return e2e::waitFor([&] { return x_->activeWindow() == f; }, kWaitMs);
+                return true;
             }
         }
         return false;
@@ -83,9 +81,17 @@ TEST_F(FrontOnScreen, GoodsOpenedOverTheTillIsInFrontAndAScanAtTheTillChangesNot
     ASSERT_FALSE(out.isEmpty()) << shown();
     const QString entry = x_->window(e2e::kClass, QStringLiteral("会员入场出场"));
 
-    // From the menu, the operator's click on the frame first: the frame
-    // with the keyboard, and nothing of the program over it.
-    ASSERT_TRUE(clickTheFrameBeside()) << shown();
+    // A click on the frame beside the desks brings nothing in front and
+    // the till keeps the keyboard.
+    ASSERT_TRUE(clickBeside()) << shown();
+    QThread::msleep(kBetweenReadsMs);
+    EXPECT_TRUE(e2e::waitFor([&] { return x_->activeWindow() == out; }, kWaitMs)) << "the till lost the keyboard\n"
+                                                                                  << shown();
+    EXPECT_EQ(shownIds().size(), 3) << shown();
+
+    // From the menu, the frame given the keyboard by the window system:
+    // 商品资料 in front, nothing of the program over it.
+    x_->run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), frame()});
     ASSERT_TRUE(goodsInFront()) << "商品资料 not in front\n" << shown();
 
     // The desks by their commands, over 商品资料; a scan at the till is the till's.
@@ -95,19 +101,20 @@ TEST_F(FrontOnScreen, GoodsOpenedOverTheTillIsInFrontAndAScanAtTheTillChangesNot
     read(kGoodsCode, e2e::kScanner);
     ASSERT_TRUE(expectTheDeskAfter(out, "the goods at the till"));
 
-    // The frame clicked beside the desks, 商品资料 under them: a scan is
-    // refused in a box, and 商品资料 keeps its goods' code.
-    ASSERT_TRUE(clickTheFrameBeside()) << shown();
-    read(kForeignCode, e2e::kScanner);
-    const QString box = boxOver(frame());
-    ASSERT_FALSE(box.isEmpty()) << "no refusal of the read into the covered window\n" << shown();
-    x_->key(QStringLiteral("Escape"));
-    ASSERT_TRUE(gone(box)) << shown();
+    // A click on 商品资料's first goods' code, where it shows left of the
+    // desks (the frame lays its sheets out alike at this screen's size):
+    // 商品资料 in front with the keyboard there, the desks aside.
+    const QPoint code(80, 240);
+    for (const QString& id : shownIds())
+        ASSERT_TRUE(id == frame() || !x_->geometry(id).contains(x_->geometry(frame()).topLeft() + code)) << shown();
+    x_->click(frame(), code);
+    ASSERT_TRUE(e2e::waitFor([&] { return shownIds() == QStringList{frame()} && x_->activeWindow() == frame(); }, kWaitMs))
+        << "商品资料 not in front\n"
+        << shown();
 
-    // 商品资料 in front again, 保存 and 退出 by the keys from its first
-    // goods' code (a change saved would say so: Enter closes the box); the
-    // desks come back, the keyboard at the till.
-    ASSERT_TRUE(goodsInFront()) << shown();
+    // 保存 and 退出 by the keys from its first goods' code (a change saved
+    // would say so: Enter closes the box); the desks come back, the
+    // keyboard at the till.
     x_->key(QStringLiteral("shift+Tab space"));
     QThread::msleep(kBetweenReadsMs);
     if (x_->activeWindow() != frame()) x_->key(QStringLiteral("Return"));

@@ -306,7 +306,7 @@ struct ScanReader::Keyboard {
     }
 };
 
-QString readRefusal(const QString& code, route::Read what, ReadsGo where)
+QString readRefusal(const QString& code, route::Read what, ReadsGo where, const QString& codeField)
 {
     // What was read is named, then where such a read goes in the window.
     QString text = QStringLiteral("读卡器或扫描枪读到“%1”").arg(code);
@@ -319,7 +319,11 @@ QString readRefusal(const QString& code, route::Read what, ReadsGo where)
     case ReadsGo::CardField: return text + QStringLiteral("会员卡请在卡号栏读入。");
     case ReadsGo::FixedCard: return text + QStringLiteral("会员卡号在这里不能修改。");
     case ReadsGo::CardSearch: return text + QStringLiteral("在本窗口读会员卡即按卡号查找。");
-    case ReadsGo::CodeField: return text + QStringLiteral("条码请在编号栏扫入。");
+    case ReadsGo::CodeField:
+        // A card has no field here: the one for codes is named as the
+        // window shows it, which may be a goods name that takes a scan.
+        if (what == route::Read::StoredCard) text += QStringLiteral("本窗口不读会员卡，");
+        return text + QStringLiteral("商品条码请在%1栏扫入。").arg(codeField.isEmpty() ? QStringLiteral("编号") : codeField);
     case ReadsGo::Nowhere: break;
     }
     return text + QStringLiteral("本窗口不读卡，也不扫条码。");
@@ -668,7 +672,9 @@ ScanReader* ScanReader::deskWaiting() const
 
 void ScanReader::refuseRead(const QString& code, route::Read what)
 {
-    rt::MessageBox(kReadRefusedTitle, readRefusal(code, what, readsGoTo(desk_)));
+    QString codeField;
+    const ReadsGo where = readsGoTo(desk_, &codeField);
+    rt::MessageBox(kReadRefusedTitle, readRefusal(code, what, where, codeField));
 }
 
 FieldKind ScanReader::kindAt(const QWidget* w) const

@@ -42,9 +42,10 @@ inline constexpr int kScanMinLength = burst::kMinLength;
 bool isCodeKey(const QKeyEvent* key);
 
 // A read refused where it was made: what was read, named as a card or as
-// goods where it is one, and where such a read goes in the window.
+// goods where it is one, and where such a read goes in the window (a field
+// of codes by what the window calls it, codeField).
 inline const QString kReadRefusedTitle = QStringLiteral("提示");
-QString readRefusal(const QString& code, route::Read what, ReadsGo where);
+QString readRefusal(const QString& code, route::Read what, ReadsGo where, const QString& codeField = {});
 
 class ScanReader : public QObject {
 public:

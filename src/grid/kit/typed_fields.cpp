@@ -21,6 +21,8 @@ const char* const kAmountField = "kitAmountField";
 const char* const kKind = "kitFieldKind";
 // The order fields were declared in.
 const char* const kOrder = "kitFieldOrder";
+// What the window calls a declared edit.
+const char* const kName = "kitFieldName";
 // A grid's declared columns: lower-case name to kind.
 const char* const kColumnKinds = "kitColumnKinds";
 // The text a read put into an edit whole.
@@ -110,6 +112,7 @@ void declareFields(QWidget* window, std::initializer_list<DeclaredField> fields)
             continue;
         }
         f.field->setProperty(kKind, int(f.kind));
+        if (!f.name.isEmpty()) f.field->setProperty(kName, f.name);
         // Declared first, offered a read first (one behind a box).
         static int declared = 0;
         f.field->setProperty(kOrder, ++declared);
@@ -149,13 +152,15 @@ void declareCardSearch(QWidget* window, QLineEdit* search)
 
 bool isCardSearch(const QWidget* field) { return field && field->property(kCardSearch).toBool(); }
 
-ReadsGo readsGoTo(const QWidget* window)
+ReadsGo readsGoTo(const QWidget* window, QString* codeField)
 {
     // A card field is named before a search, a search before codes, and a
     // card's number shown but fixed only where nothing else takes a read.
     ReadsGo where = ReadsGo::Nowhere;
-    const auto note = [&where](ReadsGo go) {
-        if (rank(go) < rank(where)) where = go;
+    const auto note = [&where, codeField](ReadsGo go, const QString& name = {}) {
+        if (rank(go) >= rank(where)) return;
+        where = go;
+        if (codeField && go == ReadsGo::CodeField) *codeField = name;
     };
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (windowOf(w) != window) continue;
@@ -166,7 +171,8 @@ ReadsGo readsGoTo(const QWidget* window)
                 if (!takesReads(kind)) continue;
                 const bool fixed = grid->Describe(c.key() + QStringLiteral(".Protect")) == QLatin1String("1");
                 if (kind == FieldKind::Code)
-                    note(fixed ? ReadsGo::Nowhere : ReadsGo::CodeField);
+                    note(fixed ? ReadsGo::Nowhere : ReadsGo::CodeField,
+                         grid->Describe(c.key() + QStringLiteral("_t.text")).trimmed());
                 else
                     note(fixed ? ReadsGo::FixedCard : ReadsGo::CardField);
             }
@@ -175,7 +181,7 @@ ReadsGo readsGoTo(const QWidget* window)
             if (isCardSearch(w))
                 note(ReadsGo::CardSearch);
             else if (kind == FieldKind::Code)
-                note(ReadsGo::CodeField);
+                note(ReadsGo::CodeField, w->property(kName).toString());
             else if (takesReads(kind))
                 note(ReadsGo::CardField);
         }

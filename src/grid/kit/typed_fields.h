@@ -32,6 +32,9 @@ struct DeclaredField {
     QWidget* field; // an edit, or a grid with column
     FieldKind kind;
     const char* column = nullptr; // the grid's column whose cells are of kind
+    // What the window calls an edit, where a refused read is sent to it (a
+    // grid's column goes by its heading).
+    QString name = {};
 };
 
 // Declares window's typed fields. A field that is not there (a null
@@ -56,8 +59,9 @@ QWidget* newCardNumber(const QWidget* window, QString* column);
 void declareCardSearch(QWidget* window, QLineEdit* search);
 bool isCardSearch(const QWidget* field);
 
-// Where a read refused in window goes instead, as its refusal says.
-ReadsGo readsGoTo(const QWidget* window);
+// Where a read refused in window goes instead, as its refusal says; for a
+// field of codes, what the window calls it in codeField.
+ReadsGo readsGoTo(const QWidget* window, QString* codeField = nullptr);
 
 // How field was declared: an edit (a combo box's or a spin box's by its
 // box), a grid's view or cell editor by the grid's current column; None

@@ -163,9 +163,10 @@ TEST_F(ReadRoutes, ACardsNumberIsNeverAGoodsCode)
         const char* command;
         const char* cls;
         const char* column;
+        const char* heading; // the column's, where the refusal sends the scan
     } windows[] = {
-        {"兑换商品设置（Ｂ）", "w_goods_basic_duihuan", "bianhao"},
-        {"商品资料（Ａ）", "w_goods_basic", "商品编号"},
+        {"兑换商品设置（Ｂ）", "w_goods_basic_duihuan", "bianhao", "编号"},
+        {"商品资料（Ａ）", "w_goods_basic", "商品编号", "商品编号"},
     };
     for (const auto& at : windows) {
         SCOPED_TRACE(at.cls);
@@ -176,8 +177,9 @@ TEST_F(ReadRoutes, ACardsNumberIsNeverAGoodsCode)
         const QString column = QString::fromUtf8(at.column);
         const QString before = lines->GetItemString(1, column);
         testing_support::clickItem(*lines, 1, column);
-        dialogs().expectBox(kit::kReadRefusedTitle,
-                            kit::readRefusal(kLi, kit::route::Read::StoredCard, kit::ReadsGo::CodeField));
+        dialogs().expectBox(
+            kit::kReadRefusedTitle,
+            kit::readRefusal(kLi, kit::route::Read::StoredCard, kit::ReadsGo::CodeField, QString::fromUtf8(at.heading)));
         read(kLi);
         dialogs().verify();
         lines->AcceptText();
@@ -238,9 +240,13 @@ TEST_F(ReadRoutes, TheOneGoodsSummaryTakesAScanOfAStoredCode)
             EXPECT_EQ(goods->text(), name);
             EXPECT_EQ(names->GetItemString(names->GetRow(), QStringLiteral("商品名称")), name);
         }
+    // A card has no field here; the refusal sends scans to the goods' name
+    // it is in, which takes them.
     goods->setFocus();
     dialogs().expectBox(kit::kReadRefusedTitle,
-                        kit::readRefusal(kLi, kit::route::Read::StoredCard, kit::ReadsGo::CodeField));
+                        QStringLiteral("读卡器或扫描枪读到“%1”，这是会员卡，这里不能输入会员卡号。"
+                                       "本窗口不读会员卡，商品条码请在商品名称栏扫入。")
+                            .arg(kLi));
     read(kLi);
     dialogs().verify();
     EXPECT_EQ(goods->text(), QStringLiteral("商品甲"));
@@ -330,8 +336,9 @@ TEST_F(ReadRoutes, TheGoodsLookupOverADeskReadsForItself)
             EXPECT_EQ(grid(lookup)->GetItemString(1, QStringLiteral("商品编号")), "1010");
         }
         grid(lookup)->setFocus();
-        dialogs().expectBox(kit::kReadRefusedTitle,
-                            kit::readRefusal(kLi, kit::route::Read::StoredCard, kit::ReadsGo::CodeField));
+        dialogs().expectBox(
+            kit::kReadRefusedTitle,
+            kit::readRefusal(kLi, kit::route::Read::StoredCard, kit::ReadsGo::CodeField, QStringLiteral("查找")));
         read(kLi);
         dialogs().verify();
         looked = true;

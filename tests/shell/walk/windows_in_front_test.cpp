@@ -5,11 +5,13 @@
 #include "desks_fixture.h"
 
 #include "runtime/stacking.h"
+#include "ui/statusbar.h"
 #include "ui/toolbar.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMouseEvent>
 
 namespace {
 
@@ -34,6 +36,48 @@ protected:
             if (b->text() == text) button = b;
         ASSERT_NE(button, nullptr) << text.toStdString();
         testing_support::operatorAction(QStringLiteral("the button ") + text, [button] { button->click(); });
+        shell_testing::pump();
+    }
+    void activateFrame()
+    {
+        frame->activateWindow();
+        for (int i = 0; i < 50 && QApplication::activeWindow() != frame; ++i) shell_testing::pump();
+        ASSERT_EQ(QApplication::activeWindow(), frame.data());
+    }
+    // Whether a window of its own is shown over the point of the screen.
+    static bool underAWindowOfItsOwn(QPoint at)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && qobject_cast<rt::Window*>(w) && !qobject_cast<rt::FrameWindow*>(w)
+                && w->frameGeometry().contains(at))
+                return true;
+        return false;
+    }
+    // A point of the screen where a cell of column shows beside every
+    // window of its own, and its line (0: no cell shows).
+    static std::pair<long, QPoint> shownCell(rt::DataWindow* dw, const QString& column)
+    {
+        for (long r = 1; r <= dw->RowCount(); ++r) {
+            const QRect cell = dw->itemRect(r, column);
+            for (int x = cell.left() + 2; x < cell.right() - 1; x += 4)
+                if (const QPoint at = dw->mapToGlobal(QPoint(x, cell.center().y())); !underAWindowOfItsOwn(at))
+                    return {r, at};
+        }
+        return {0, {}};
+    }
+    // The operator's press and release at the point of the screen, on what
+    // the frame draws there.
+    void clickTheFrameAt(QPoint global)
+    {
+        QWidget* target = frame->childAt(frame->mapFromGlobal(global));
+        ASSERT_TRUE(target);
+        testing_support::operatorAction(QStringLiteral("a click on the frame"), [target, global] {
+            const QPointF local(target->mapFromGlobal(global));
+            QMouseEvent press(QEvent::MouseButtonPress, local, QPointF(global), Qt::LeftButton, Qt::LeftButton, {});
+            QApplication::sendEvent(target, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, local, QPointF(global), Qt::LeftButton, {}, {});
+            QApplication::sendEvent(target, &release);
+        });
         shell_testing::pump();
     }
 };
@@ -111,8 +155,8 @@ TEST_F(WindowsInFront, ASheetOpenedOverTheDesksComesInFrontWithTheKeyboard)
 }
 
 // A desk brought forward by its own command comes back over the sheet that
-// made it step aside, with the keyboard; a read while the operator has
-// clicked into the sheet under it is refused in words and changes nothing
+// made it step aside, with the keyboard; a read while the frame has the
+// keyboard in the sheet under it is refused in words and changes nothing
 // there; the window list brings the sheet in front again, and 保存 stores
 // the goods as they were.
 TEST_F(WindowsInFront, AReadNeverReachesACoveredWindow)
@@ -127,15 +171,16 @@ TEST_F(WindowsInFront, AReadNeverReachesACoveredWindow)
     EXPECT_TRUE(sale->isVisible());
     EXPECT_EQ(QApplication::activeWindow(), sale);
 
-    // The operator clicks into 商品资料's code where the desk leaves it shown.
+    // The window system gives the frame the keyboard (no click: a click
+    // would bring 商品资料 in front), in 商品资料's code under the desk.
     rt::DataWindow* lines = grid(goods);
     const long saleLines = grid(sale)->RowCount();
     const long g1 = rowOf(lines, QStringLiteral("商品编号"), QStringLiteral("G1"));
     ASSERT_GE(g1, 1);
-    frame->activateWindow();
-    for (int i = 0; i < 50 && QApplication::activeWindow() != frame; ++i) shell_testing::pump();
-    ASSERT_EQ(QApplication::activeWindow(), frame.data());
-    testing_support::clickItem(*lines, g1, QStringLiteral("商品编号"));
+    lines->SetRow(g1);
+    lines->SetColumn(QStringLiteral("商品编号"));
+    lines->SetFocus();
+    activateFrame();
     ASSERT_TRUE(rt::coveredWindow(QApplication::focusWidget()) == goods) << "the desk lies over 商品资料";
     for (const QString& code : {QStringLiteral("G2"), kLi, QStringLiteral("6900000000017")}) {
         SCOPED_TRACE(code.toStdString());
@@ -167,4 +212,58 @@ TEST_F(WindowsInFront, AReadNeverReachesACoveredWindow)
     dialogs().verify();
     EXPECT_EQ(one(QStringLiteral("SELECT group_concat(商品编号, ',') FROM (SELECT 商品编号 FROM goods ORDER BY 商品编号)")),
               "0101,101,1010,G1,G2");
+}
+
+// A click on what shows of a covered sheet brings it in front as its
+// command does: the desks over it step aside, the keyboard is where the
+// click put it and what is typed lands there. A click on the frame beside
+// the desks brings nothing in front, and the desk keeps the keyboard.
+TEST_F(WindowsInFront, AClickOnACoveredSheetBringsItInFront)
+{
+    rt::Window* sale = openSale();
+    ASSERT_TRUE(sale && testing_support::activate(sale));
+    rt::Window* goods = command(QStringLiteral("商品资料（Ａ）"), QStringLiteral("w_goods_basic"));
+    ASSERT_TRUE(goods && goods->isSheet());
+    rt::DataWindow* lines = grid(goods);
+    const QString code = QStringLiteral("商品编号");
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "the frame active first" : "from the desk");
+        ASSERT_EQ(command(QStringLiteral("商品外卖（Ｙ）"), QStringLiteral("w_sales_pos")), sale);
+        ASSERT_TRUE(sale->isVisible());
+        ASSERT_TRUE(areaOf(goods).intersects(sale->frameGeometry())) << "the desk lies over 商品资料";
+        if (round == 0) activateFrame();
+        const auto [row, at] = shownCell(lines, code);
+        ASSERT_GE(row, 1) << "a goods code of 商品资料 shows beside the desk";
+        clickTheFrameAt(at);
+        EXPECT_FALSE(sale->isVisible());
+        EXPECT_EQ(rt::findWindow(QStringLiteral("w_sales_pos")), sale) << "still open";
+        EXPECT_EQ(QApplication::activeWindow(), frame.data());
+        EXPECT_EQ(frame->mdiArea()->activeSubWindow(), goods->subWindow());
+        ASSERT_TRUE(focus() && goods->isAncestorOf(focus()));
+        EXPECT_EQ(rt::coveredWindow(focus()), nullptr);
+        EXPECT_EQ(lines->GetRow(), row);
+        EXPECT_EQ(lines->GetColumnName(), code);
+    }
+    // What is typed goes into the cell clicked, in the window in front.
+    const long row = lines->GetRow();
+    const QString before = lines->GetItemString(row, code);
+    byHand(QStringLiteral("G9"));
+    lines->AcceptText();
+    EXPECT_EQ(lines->GetItemString(row, code), QStringLiteral("G9") + before) << "typed where the click left the cursor";
+
+    // The desk back by its command; the frame clicked beside it (its
+    // status bar, where neither the desk nor a sheet lies).
+    ASSERT_EQ(command(QStringLiteral("商品外卖（Ｙ）"), QStringLiteral("w_sales_pos")), sale);
+    activateFrame();
+    QWidget* bar = frame->findChild<ui::uo_pfc_statusbar*>();
+    ASSERT_TRUE(bar);
+    QPoint beside;
+    for (int x = 2; x < bar->width() && beside.isNull(); x += 8)
+        if (const QPoint p = bar->mapToGlobal(QPoint(x, bar->height() / 2)); !underAWindowOfItsOwn(p)) beside = p;
+    ASSERT_FALSE(beside.isNull());
+    clickTheFrameAt(beside);
+    EXPECT_TRUE(sale->isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), sale);
+    EXPECT_EQ(rt::coveredWindow(goods), goods) << "nothing brought in front";
 }
