@@ -392,7 +392,7 @@ void makeRoomFor(Window* sheet)
     QObject::connect(sheet, &Window::closed, qApp, [] { comeBack(); });
     // Destroyed is said while the sheet is half gone: it is looked at once
     // its guards have let go of it.
-    QObject::connect(sheet, &QObject::destroyed, qApp, [] { QTimer::singleShot(0, qApp, [] { comeBack(); }); });
+    QObject::connect(sheet, &QObject::destroyed, qApp, [] { callLater(qApp, [] { comeBack(); }); });
 }
 
 } // namespace
