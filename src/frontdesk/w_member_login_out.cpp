@@ -10,6 +10,7 @@
 #include "grid/kit/forms.h"
 #include "grid/wfc_u_dw.h"
 #include "runtime/dialogs.h"
+#include "runtime/focus.h"
 #include "runtime/core/globals.h"
 #include "runtime/object.h"
 #include "runtime/core/transaction.h"
@@ -49,9 +50,11 @@ w_member_login_out::w_member_login_out() : rt::Window(QStringLiteral("w_member_l
     sle_2->setEchoMode(QLineEdit::Password);
 
     connect(sle_1, &QLineEdit::returnPressed, this, [this] { checkCardNumber(); });
-    // The password is checked once per change, on Enter or on leaving it.
+    // The password is checked once per change, on Enter or as the person
+    // leaves it for another control here; another window taking the keyboard,
+    // or the window closing, leaves the change for later.
     kit::whenTyped(sle_2, [this] { passwordChanged_ = true; });
-    connect(sle_2, &QLineEdit::editingFinished, this, [this] {
+    rt::whenLeft(sle_2, [this] {
         if (!passwordChanged_) return;
         passwordChanged_ = false;
         checkPassword();

@@ -1,5 +1,8 @@
 #include "runtime/focus.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QLineEdit>
 #include <QWidget>
 
 namespace rt {
@@ -11,9 +14,27 @@ bool takesTab(const QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) && !w
 // The window (a sheet of the frame included) whose Tab order w is in.
 QWidget* tabScope(QWidget* w)
 {
+    if (!w) return nullptr;
     while (w->parentWidget() && !w->isWindow() && w->windowType() != Qt::SubWindow) w = w->parentWidget();
     return w;
 }
+
+class LeaveWatch : public QObject {
+public:
+    LeaveWatch(QLineEdit* edit, std::function<void()> react) : QObject(edit), react_(std::move(react))
+    {
+        edit->installEventFilter(this);
+        connect(edit, &QLineEdit::returnPressed, this, [this] { react_(); });
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::FocusOut && leftWithinWindow(static_cast<QWidget*>(watched))) react_();
+        return false;
+    }
+
+private:
+    std::function<void()> react_;
+};
 
 } // namespace
 
@@ -51,6 +72,21 @@ bool focusPast(QWidget* from, QWidget* control, bool forward)
         return true;
     }
     return false;
+}
+
+bool leftWithinWindow(const QWidget* control)
+{
+    if (!control || QApplication::activePopupWidget()) return false;
+    QWidget* to = QApplication::focusWidget();
+    if (!to) return false;
+    // Enter keeps the focus where it is; a Tab or a click moves it inside.
+    QWidget* scope = tabScope(const_cast<QWidget*>(control));
+    return scope->isVisible() && tabScope(to) == scope;
+}
+
+void whenLeft(QLineEdit* edit, std::function<void()> react)
+{
+    if (edit) new LeaveWatch(edit, std::move(react));
 }
 
 } // namespace rt

@@ -83,14 +83,10 @@ protected:
         shell_testing::pump();
     }
     static QString lineCount() { return one(QStringLiteral("SELECT count(*) FROM sale_line")); }
-    // The entry desk closed: a wrong password left in it is refused as the
-    // keyboard leaves it, so the right one is typed over it first.
+    // The entry desk closed, a wrong password still in it: closing checks nothing.
     static void leaveEntry()
     {
-        if (rt::Window* entry = rt::findWindow(QStringLiteral("w_member_login_out"))) {
-            edit(entry, "sle_2")->setText(QStringLiteral("123"));
-            entry->closeWindow();
-        }
+        if (rt::Window* entry = rt::findWindow(QStringLiteral("w_member_login_out"))) entry->closeWindow();
         shell_testing::pump();
     }
 };

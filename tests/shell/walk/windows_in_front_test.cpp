@@ -15,8 +15,30 @@
 
 namespace {
 
+// The windows that open inside the frame, by their command.
+const struct SheetCommand {
+    const char* command; // of the menu, or (toolbar) the button's text
+    bool toolbar;
+    const char* cls;
+} kSheets[] = {
+    {"访客登记（X）", false, "w_fangke_dengji_view"},  {"会员卡发卡（Ｐ）", false, "w_member_make_card_view"},
+    {"发新卡（Ｐ）", true, "w_member_make_card_view"}, {"健身指数登记对比录入（Ｙ）", false, "w_member_check_body"},
+    {"训练计划制定（X）", false, "w_member_gym_plan"}, {"商品资料（Ａ）", false, "w_goods_basic"},
+};
+
 class WindowsInFront : public Scans {
 protected:
+    // The sheet its command opened (null: none opened).
+    rt::Window* openSheet(const SheetCommand& s)
+    {
+        if (s.toolbar)
+            clickToolbar(QString::fromUtf8(s.command));
+        else
+            choose(frame, QString::fromUtf8(s.command));
+        shell_testing::pump();
+        rt::Window* sheet = rt::findWindow(QString::fromLatin1(s.cls));
+        return sheet && sheet->isSheet() ? sheet : nullptr;
+    }
     // Where the sheet lies on the screen.
     static QRect areaOf(const rt::Window* sheet)
     {
@@ -91,15 +113,6 @@ protected:
 TEST_F(WindowsInFront, ASheetOpenedOverTheDesksComesInFrontWithTheKeyboard)
 {
     const struct {
-        const char* command; // of the menu, or (toolbar) the button's text
-        bool toolbar;
-        const char* cls;
-    } sheets[] = {
-        {"访客登记（X）", false, "w_fangke_dengji_view"},  {"会员卡发卡（Ｐ）", false, "w_member_make_card_view"},
-        {"发新卡（Ｐ）", true, "w_member_make_card_view"}, {"健身指数登记对比录入（Ｙ）", false, "w_member_check_body"},
-        {"训练计划制定（X）", false, "w_member_gym_plan"}, {"商品资料（Ａ）", false, "w_goods_basic"},
-    };
-    const struct {
         const char* name;
         std::function<QList<rt::Window*>()> open; // the desks, the one with the keyboard last
     } desks[] = {
@@ -114,16 +127,11 @@ TEST_F(WindowsInFront, ASheetOpenedOverTheDesksComesInFrontWithTheKeyboard)
         const QList<rt::Window*> open = d.open();
         for (rt::Window* desk : open) ASSERT_TRUE(desk) << d.name;
         const QList<QPointer<rt::Window>> opened(open.begin(), open.end());
-        for (const auto& s : sheets) {
+        for (const auto& s : kSheets) {
             SCOPED_TRACE(std::string(d.name) + " / " + s.command);
             ASSERT_TRUE(testing_support::activate(open.last()));
-            if (s.toolbar)
-                clickToolbar(QString::fromUtf8(s.command));
-            else
-                choose(frame, QString::fromUtf8(s.command));
-            shell_testing::pump();
-            rt::Window* sheet = rt::findWindow(QString::fromLatin1(s.cls));
-            ASSERT_TRUE(sheet && sheet->isSheet());
+            rt::Window* sheet = openSheet(s);
+            ASSERT_TRUE(sheet);
             EXPECT_EQ(frame->mdiArea()->activeSubWindow(), sheet->subWindow());
             EXPECT_EQ(QApplication::activeWindow(), frame.data());
             QWidget* keyboard = QApplication::focusWidget();
@@ -266,4 +274,69 @@ TEST_F(WindowsInFront, AClickOnACoveredSheetBringsItInFront)
     EXPECT_TRUE(sale->isVisible());
     EXPECT_EQ(QApplication::activeWindow(), sale);
     EXPECT_EQ(rt::coveredWindow(goods), goods) << "nothing brought in front";
+}
+
+// A wrong password half-typed at 会员入场出场 is checked only when the person
+// leaves the field for another control of the desk: a window opened over the
+// desk from the menu or the toolbar, or the desk closed, shows no box and
+// enters nobody; back at the desk, the password still pending, Tab out of it
+// refuses it as before.
+TEST_F(WindowsInFront, AWrongPasswordIsRefusedOnlyWhenThePersonLeavesItsField)
+{
+    const auto visits = [] { return one(QStringLiteral("SELECT count(*) FROM entry_log")); };
+    const auto wrongPasswordAtTheDesk = [this]() -> rt::Window* {
+        rt::Window* entry = command(QStringLiteral("会员进场（Z）"), QStringLiteral("w_member_login_out"));
+        if (!entry) return nullptr;
+        keysInto(entry, "sle_1", kZhang);
+        if (!focusIn(entry, "sle_2")) return nullptr;
+        byHand(QStringLiteral("12"));
+        return entry;
+    };
+    rt::Window* entry = wrongPasswordAtTheDesk();
+    ASSERT_TRUE(entry);
+    QLineEdit* password = control<QLineEdit>(entry, QStringLiteral("sle_2"));
+    for (const auto& s : kSheets) {
+        SCOPED_TRACE(s.command);
+        ASSERT_TRUE(testing_support::activate(entry));
+        ASSERT_EQ(focus(), password);
+        rt::Window* sheet = openSheet(s);
+        ASSERT_TRUE(sheet);
+        EXPECT_TRUE(dialogs().shown().empty()) << dialogs().shown().front().text.toStdString();
+        sheet->closeWithoutQuestion();
+        ASSERT_TRUE(sheet->closeWindow());
+        shell_testing::pump();
+        EXPECT_TRUE(entry->isVisible());
+        EXPECT_EQ(password->text(), "12");
+    }
+    EXPECT_TRUE(dialogs().shown().empty());
+
+    // The person moves on: the change waiting since is checked now, once.
+    ASSERT_TRUE(testing_support::activate(entry));
+    ASSERT_EQ(focus(), password);
+    dialogs().expectBox(QStringLiteral("警告"), club::kWrongCardPassword);
+    keyOnFocus(Qt::Key_Tab);
+    shell_testing::pump();
+    dialogs().verify();
+    EXPECT_EQ(dialogs().shown().size(), 1u);
+
+    // Typed wrong again and the desk closed, by its close command or by the
+    // window system's close (the title bar): nothing said, nobody entered.
+    for (const bool titleBar : {false, true}) {
+        SCOPED_TRACE(titleBar ? "the title bar" : "the close command");
+        if (titleBar) entry = wrongPasswordAtTheDesk();
+        ASSERT_TRUE(entry && testing_support::activate(entry));
+        password = control<QLineEdit>(entry, QStringLiteral("sle_2"));
+        password->setFocus();
+        password->selectAll();
+        byHand(QStringLiteral("45"));
+        ASSERT_EQ(password->text(), "45");
+        if (titleBar)
+            entry->close();
+        else
+            entry->closeWindow();
+        shell_testing::pump();
+        EXPECT_EQ(rt::findWindow(QStringLiteral("w_member_login_out")), nullptr);
+        EXPECT_EQ(dialogs().shown().size(), 1u);
+    }
+    EXPECT_EQ(visits(), "0");
 }
