@@ -127,7 +127,7 @@ bool CardPasswordWindow::save()
     if (verifiedCard_.isEmpty() || verifiedCard_ != namedCard()) return false;
     if (refuseEmptyNew()) return false;
     if (sle_3->text() != sle_2->text()) {
-        rt::MessageBox(kHint, club::kPasswordsDiffer);
+        kit::refuse(sle_3, {kHint, club::kPasswordsDiffer});
         return false;
     }
     const club::PasswordChange r =

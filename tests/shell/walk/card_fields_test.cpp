@@ -1331,3 +1331,242 @@ TEST_F(CardFields, AScanInTheStockReportsGoodsPickerTakesNoGoods)
     EXPECT_EQ(goods->text(), "");
     EXPECT_EQ(Desks::grid(w)->RowCount(), 0);
 }
+
+namespace {
+
+// Every box answered as AnswerNothing does, each one taking the keyboard as
+// a real box does: its own window active while it is up, the window under
+// it given the keyboard back only later (boxesClosed), by the window system.
+class BoxesTakeTheKeyboard : public AnswerNothing {
+public:
+    int messageBox(const QString& title, const QString& text, rt::Icon icon, rt::Buttons buttons, int answer) override
+    {
+        auto* box = new QWidget(QApplication::activeWindow(), Qt::Dialog);
+        shown_.emplace_back(box);
+        box->show();
+        QApplication::setActiveWindow(box);
+        box->setFocus();
+        shell_testing::pump();
+        return AnswerNothing::messageBox(title, text, icon, buttons, answer);
+    }
+    void boxesClosed(QWidget* under)
+    {
+        // A box over a window that closed went with it.
+        for (const QPointer<QWidget>& box : shown_) delete box.data();
+        shown_.clear();
+        QApplication::setActiveWindow(under);
+        shell_testing::pump();
+    }
+
+private:
+    std::vector<QPointer<QWidget>> shown_;
+};
+
+} // namespace
+
+// Every field declared an amount or a card password in every window the
+// walk reaches, refused by Enter and by the window's button that checks it
+// (where it has one), an empty value among the refused: a box says why,
+// the keyboard is back in the field with its whole text selected, and the
+// next keys replace it. A declared field the table has no refusal for is a
+// fault, so a new window cannot be missed.
+TEST_F(EveryWindow, EveryRefusedAmountOrPasswordIsReplacedByTheNextKeys)
+{
+    auto answers = std::make_unique<BoxesTakeTheKeyboard>();
+    BoxesTakeTheKeyboard* boxes = answers.get();
+    std::unique_ptr<rt::DialogService> script = rt::setDialogs(std::move(answers));
+    rt::setResponseHook([](rt::Window* w) { w->closeWindow(); });
+    exec(QStringLiteral("INSERT INTO card_state (state_name) SELECT '启用' WHERE NOT EXISTS "
+                        "(SELECT 1 FROM card_state WHERE state_name = '启用')"));
+    // Typed by a person into the edit, Enter after.
+    const auto typed = [](rt::Window* w, const char* name, const char* text) {
+        QLineEdit* e = w->findChild<QLineEdit*>(QString::fromLatin1(name));
+        if (e && e->isEnabled() && !e->isReadOnly()) enterIn(e, QString::fromUtf8(text));
+    };
+    // What a refusal needs before it: the steps before the field.
+    using Setup = std::function<void(rt::Window*)>;
+    const auto steps = [typed](std::vector<std::pair<const char*, const char*>> before) {
+        return [typed, before](rt::Window* w) {
+            for (const auto& [field, text] : before) typed(w, field, text);
+        };
+    };
+    const Setup cardRead = steps({{"sle_1", "10000001"}});
+    const Setup cash = [](rt::Window* w) { press(w, QStringLiteral("rb_2")); };
+    const Setup card = [](rt::Window* w) { press(w, QStringLiteral("rb_1")); };
+    // 商品外卖 for a walk-in, a line of goods on it: cash pays.
+    const Setup walkIn = [](rt::Window* w) {
+        press(w, QStringLiteral("rb_3"));
+        press(w, QStringLiteral("cb_6"));
+        ASSERT_TRUE(testing_support::activate(w));
+        scan(QStringLiteral("0101"));
+    };
+    const Setup oldPassword = steps({{"sle_4", "10000001"}, {"sle_1", "123"}});
+    const Setup newPassword = steps({{"sle_4", "10000001"}, {"sle_1", "123"}, {"sle_2", "456"}});
+    // A new card with all that is required but the passwords.
+    const Setup newCard = [](rt::Window* w) {
+        rt::DataWindow* form = grid(w);
+        form->SetItem(1, QStringLiteral("会员卡号"), QStringLiteral("10000011"));
+        form->SetItem(1, QStringLiteral("会员姓名"), QStringLiteral("王五"));
+        form->SetItem(1, QStringLiteral("卡类型"), QStringLiteral("储值卡"));
+        form->SetItem(1, QStringLiteral("卡状态"), QStringLiteral("启用"));
+    };
+    const Setup differs = [newCard](rt::Window* w) {
+        newCard(w);
+        w->findChild<QLineEdit*>(QStringLiteral("sle_password"))->setText(QStringLiteral("123"));
+    };
+    struct Refused {
+        const char* window; // its class
+        const char* field;
+        Setup setup;
+        const char* refused;
+        const char* title;  // of the refusal's box
+        const char* button; // none: only Enter refuses it
+        bool byEnter;
+    };
+    std::vector<Refused> table = {
+        {"w_member_card_paymoney", "sle_2", cardRead, "-5", "注意", "cb_3", true},
+        {"w_member_card_paymoney", "sle_2", cardRead, "", "注意", "cb_3", false},
+        {"w_member_card_money_out", "sle_2", cardRead, "1.234", "注意", "cb_3", true},
+        {"w_member_card_money_out", "sle_2", cardRead, "", "注意", "cb_3", false},
+        {"w_member_card_money_sales", "sle_2", cardRead, "3O", "注意", "cb_3", true},
+        {"w_member_card_money_sales", "sle_2", cardRead, "0", "注意", "cb_3", true},
+        {"w_member_card_money_sales", "sle_2", cardRead, "", "注意", "cb_3", false},
+        {"w_out_sk", "em_s_jine", cash, "0.5", "会员消费结帐", "cb_2", true},
+        {"w_out_sk", "em_s_jine", cash, "-5", "会员消费结帐", "cb_2", true},
+        {"w_out_sk", "sle_car_pass", card, "9", "会员消费结帐", "cb_2", false},
+        {"w_member_password_check", "sle_2", nullptr, "9", "警告", "cb_1", true},
+        {"w_member_password_check", "sle_2", nullptr, "", "警告", "cb_1", true},
+        {"w_sales_pos", "sle_3", walkIn, "0.5", "商品销售", "cb_1", true},
+        {"w_sales_pos", "sle_3", walkIn, "1.234", "商品销售", "cb_1", true},
+        {"w_member_jinchangDxiaofei", "sle_3", walkIn, "0.5", "会员入场消费", "cb_1", true},
+        {"w_member_jinchangDxiaofei", "sle_3", walkIn, "-5", "会员入场消费", "cb_1", true},
+        // Left for 入场, the wrong password is refused as the keyboard leaves it.
+        {"w_member_login_out", "sle_2", cardRead, "9", "警告", nullptr, true},
+        {"w_member_login_out", "sle_2", cardRead, "", "提示", "cb_1", false},
+        {"w_member_make_card_start", "sle_password", newCard, "", "提示", "cb_3", false},
+        {"w_member_make_card_start", "sle_password_again", differs, "12", "提示", "cb_3", false},
+        {"w_member_make_card", "sle_password_again", differs, "12", "提示", "cb_3", false},
+    };
+    // The card's state changes: its password, then 确定.
+    // (A card taken back with money on it is asked about first.)
+    const Setup noBalance = [this, cardRead](rt::Window* w) {
+        exec(QStringLiteral("UPDATE member_card SET 卡余额 = 0"));
+        cardRead(w);
+    };
+    for (const auto& [cls, setup] : {std::pair{"w_member_card_states_lost", cardRead},
+                                     {"w_member_card_states_stop", cardRead},
+                                     {"w_member_card_states_logoff", noBalance}})
+        for (const char* refused : {"9", ""}) table.push_back({cls, "sle_2", setup, refused, "警告", "cb_3", true});
+    // Declared, and never refused by itself.
+    const std::pair<const char*, const char*> notRefused[] = {
+        {"w_member_card_states_start", "sle_2"}, // enabling asks no password: not shown
+        {"w_member_make_card", "sle_password"},  // optional; typed, its repetition is refused
+    };
+    // The card's password changed: the old one, then the new one twice;
+    // the quiet one saves by its own name.
+    for (const auto& [cls, save] : {std::pair{"w_member_card_password_stop_change", "cb_3"}, {"w_card_pass_mody", "cb_1"}}) {
+        table.push_back({cls, "sle_1", steps({{"sle_4", "10000001"}}), "9", "警告", nullptr, true});
+        table.push_back({cls, "sle_2", oldPassword, "", "提示", save, true});
+        for (const char* refused : {"4", ""}) table.push_back({cls, "sle_3", newPassword, refused, "提示", save, true});
+    }
+    const auto same = [](const QString& cls, const char* listed) {
+        return cls.compare(QLatin1String(listed), Qt::CaseInsensitive) == 0;
+    };
+    const auto listed = [&table, &notRefused, same](const QString& cls, const QString& field) {
+        for (const Refused& r : table)
+            if (same(cls, r.window) && field == QLatin1String(r.field)) return true;
+        for (const auto& [window, name] : notRefused)
+            if (same(cls, window) && field == QLatin1String(name)) return true;
+        return false;
+    };
+    // The walk: each window's declared amounts and passwords.
+    struct Found {
+        size_t reach;
+        QString window, field;
+    };
+    const std::vector<Reach> reaches = everyWindow();
+    std::vector<Found> found;
+    QStringList faults;
+    std::set<QString> refusedSomewhere;
+    for (size_t i = 0; i < reaches.size(); ++i) {
+        closeEveryWindow();
+        reaches[i].visit([&](rt::Window* w) {
+            for (QLineEdit* e : w->findChildren<QLineEdit*>()) {
+                const kit::FieldKind kind = kit::declaredKind(e);
+                if (kind != kit::FieldKind::Amount && kind != kit::FieldKind::CardPassword) continue;
+                found.push_back({i, w->className(), e->objectName()});
+                if (!listed(w->className(), e->objectName()))
+                    faults << reaches[i].name + QStringLiteral(": ") + e->objectName()
+                            + QStringLiteral(" has no refusal in the table");
+            }
+        });
+    }
+    for (const Found& f : found)
+        for (const Refused& r : table) {
+            if (!same(f.window, r.window) || f.field != QLatin1String(r.field)) continue;
+            refusedSomewhere.insert(QString::fromLatin1(r.window) + QLatin1Char('.') + f.field);
+            for (const bool button : {false, true}) {
+                if (button ? !r.button : !r.byEnter) continue;
+                const QString at = reaches[f.reach].name + QLatin1Char(' ') + f.field + QStringLiteral(" “")
+                    + QString::fromUtf8(r.refused)
+                    + (button ? QStringLiteral("” ") + QString::fromLatin1(r.button) : QStringLiteral("” Enter"));
+                SCOPED_TRACE(at.toStdString());
+                closeEveryWindow();
+                exec(QStringLiteral("UPDATE member_card SET 卡余额 = 100000"));
+                // Nothing sold or booked by a refusal.
+                const auto booked = [] {
+                    return one(QStringLiteral("SELECT (SELECT count(*) FROM sale_line) || '/' || "
+                                              "(SELECT count(*) FROM card_money) || '/' || "
+                                              "(SELECT group_concat(卡余额) FROM member_card)"));
+                };
+                QString before;
+                bool reached = false;
+                reaches[f.reach].visit([&](rt::Window* w) {
+                    if (w->className() != f.window) return;
+                    if (r.setup) r.setup(w);
+                    boxes->boxesClosed(w->window());
+                    before = booked();
+                    QLineEdit* field = w->findChild<QLineEdit*>(f.field);
+                    ASSERT_TRUE(field && field->isVisible() && field->isEnabled());
+                    ASSERT_TRUE(testing_support::activate(w));
+                    reached = true;
+                    field->setFocus();
+                    field->clear();
+                    person(QString::fromUtf8(r.refused));
+                    boxes->boxes.clear();
+                    if (button) {
+                        // Clicked, as the mouse does: the button takes the keyboard.
+                        control(w, QString::fromLatin1(r.button))->setFocus();
+                        press(w, QString::fromLatin1(r.button));
+                    } else {
+                        person(QStringLiteral("\r"));
+                    }
+                    const QStringList said = boxes->boxes;
+                    boxes->boxesClosed(w->window());
+                    if (said.size() != 1 || !said[0].startsWith(QString::fromUtf8(r.title) + QStringLiteral("：")))
+                        faults << at + QStringLiteral(": said ") + said.join(QStringLiteral(" / "));
+                    if (QApplication::focusWidget() != field)
+                        faults << at + QStringLiteral(": the keyboard is not back in it");
+                    else if (field->text() != QString::fromUtf8(r.refused) || field->selectedText() != field->text())
+                        faults << at + QStringLiteral(": holds “") + field->text() + QStringLiteral("”, “")
+                                + field->selectedText() + QStringLiteral("” selected");
+                    else {
+                        person(QStringLiteral("7"));
+                        if (field->text() != QLatin1String("7"))
+                            faults << at + QStringLiteral(": the next key made “") + field->text() + QStringLiteral("”");
+                    }
+                });
+                if (!reached) faults << at + QStringLiteral(": not reached");
+                if (reached && booked() != before)
+                    faults << at + QStringLiteral(": booked ") + before + QStringLiteral(" → ") + booked();
+            }
+        }
+    closeEveryWindow();
+    testing_support::clearResponses();
+    rt::setDialogs(std::move(script));
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    // Each row of the table is a field the walk found.
+    for (const Refused& r : table)
+        EXPECT_TRUE(refusedSomewhere.count(QString::fromLatin1(r.window) + QLatin1Char('.') + QString::fromLatin1(r.field)))
+            << r.window << " " << r.field << " not found by the walk";
+}
