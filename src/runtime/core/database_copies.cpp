@@ -255,11 +255,22 @@ QString quickCheckProblem(sqlite3* db, StepFault* fault)
     if (!st.prepared()) return failed();
     static const QRegularExpression rule(
         QStringLiteral("^(?:CHECK constraint failed in (.+)|NULL value in ([^.]+)\\.(.+))$"));
+    // A page the check could not read: it says the engine's code in its
+    // line and goes on, but what it met is the disk's (or the memory's),
+    // not damage it found.
+    static const QRegularExpression unread(QStringLiteral("error code=([0-9]+)"));
     QStringList broken;
     int rc = SQLITE_ROW;
     while ((rc = st.step()) == SQLITE_ROW) {
         const QString line = columnText(st.st(), 0);
         if (line == QLatin1String("ok")) return {};
+        if (const QRegularExpressionMatch code = unread.match(line); code.hasMatch()) {
+            const int met = code.captured(1).toInt();
+            if (stepFault(met) != StepFault::Damage) {
+                *fault = stepFault(met);
+                return engineText(met);
+            }
+        }
         const QRegularExpressionMatch m = rule.match(line);
         if (!m.hasMatch()) return damaged();
         const QString where = m.capturedLength(1) > 0

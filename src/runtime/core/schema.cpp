@@ -1326,6 +1326,7 @@ bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaS
     bool ok = false;
     int from = intOf(db, "PRAGMA user_version", &ok);
     if (!ok) {
+        met = stepFault(db);
         if (error) *error = engineText(db);
         return false;
     }
@@ -1356,7 +1357,10 @@ bool upgradeDatabase(sqlite3* db, const QString& file, const std::vector<SchemaS
     }
     // Upgraded by the desk it waited for.
     from = intOf(db, "PRAGMA user_version", &ok);
-    if (!ok) return failed(engineText(db));
+    if (!ok) {
+        met = stepFault(db);
+        return failed(engineText(db));
+    }
     if (from > target) return failed(QStringLiteral("数据库的版本（%1）比本程序新（%2）").arg(from).arg(target));
     if (from == target) return execAll(db, "COMMIT", error) == SQLITE_OK;
     std::optional<UpgradeMark> mark;
