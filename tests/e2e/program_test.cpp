@@ -155,14 +155,7 @@ QString ProgramTest::newCardForm()
     QThread::msleep(500);
     x_->key(QStringLiteral("Tab Tab"));
     x_->key(QStringLiteral("space"));
-    QString form;
-    waitFor(
-        [&] {
-            form = x_->activeWindow();
-            return !form.isEmpty() && form != frame;
-        },
-        kWaitMs);
-    return form == frame ? QString() : form;
+    return boxOver(frame);
 }
 
 QString ProgramTest::consumptionOf(const QString& card)
